@@ -1,0 +1,73 @@
+#include "app/editor_launch.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/exit_status.h"
+#include "platform/error_text.h"
+
+#ifndef QUELBIX_EDITOR_RELATIVE_PATH
+#define QUELBIX_EDITOR_RELATIVE_PATH "quelbix-editor"
+#endif
+
+namespace quelbix {
+
+namespace {
+
+bool EnvSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+std::string OwnFolder() {
+  char path[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return ".";
+  std::string exe(path, static_cast<std::size_t>(length));
+  return exe.substr(0, exe.rfind('/'));
+}
+
+// Installed: <bindir>/<relative path to the editor in libexec>; in the build
+// tree the two executables stand side by side.
+std::string EditorPath() {
+  const std::string folder = OwnFolder();
+  const std::string installed = folder + "/" + QUELBIX_EDITOR_RELATIVE_PATH;
+  if (::access(installed.c_str(), X_OK) == 0) return installed;
+  return folder + "/quelbix-editor";
+}
+
+int Unshown(const EditorRequest& request, const std::string& reason) {
+  for (const std::string& message : request.messages) std::fprintf(stderr, "%s\n", message.c_str());
+  std::fprintf(stderr, "quelbix: cannot show the editor: %s\n", reason.c_str());
+  return request.exit_status != kExitOk ? request.exit_status : kExitNoEditor;
+}
+
+}  // namespace
+
+bool DisplayAvailable() {
+  return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("QT_QPA_PLATFORM");
+}
+
+int ShowEditor(const EditorRequest& request) {
+  if (!DisplayAvailable()) return Unshown(request, "no display (DISPLAY and WAYLAND_DISPLAY are unset)");
+  // The editor goes on holding the lock: the descriptor must survive exec.
+  if (request.lock_fd >= 0) ::fcntl(request.lock_fd, F_SETFD, 0);
+  const std::string path = EditorPath();
+  std::vector<std::string> arguments = EncodeEditorRequest(request);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  ::execv(path.c_str(), argv.data());
+  return Unshown(request, path + ": " + platform::ErrorText(errno));
+}
+
+}  // namespace quelbix

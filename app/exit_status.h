@@ -1,0 +1,14 @@
+// The program's exit statuses.
+#pragma once
+
+namespace quelbix {
+
+inline constexpr int kExitOk = 0;
+// The file was not stripped, or the settings could not be read.
+inline constexpr int kExitFailure = 1;
+// The editor could not be shown (no display).
+inline constexpr int kExitNoEditor = 2;
+// A strip stopped by signal N exits with 128 + N.
+inline constexpr int kExitSignalBase = 128;
+
+}  // namespace quelbix

@@ -1,0 +1,98 @@
+#include "app/startup.h"
+
+#include <cstdio>
+
+#include "app/command_line.h"
+#include "app/editor_launch.h"
+#include "app/exit_status.h"
+#include "app/process_file.h"
+#include "app/run_mutex.h"
+#include "filter/char_table.h"
+#include "filter/file_error.h"
+#include "filter/settings_file.h"
+#include "platform/error_text.h"
+
+#ifndef QUELBIX_VERSION
+#define QUELBIX_VERSION "0.0.0"
+#endif
+
+namespace quelbix {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: quelbix [FILE]\n"
+    "Remove every byte that the allowed set does not allow from FILE, in place.\n"
+    "Without FILE, open the editor of the machine-wide allowed set.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "A file named like an option is reached as ./--help.\n"
+    "Exit status: 0 done, 1 the file was not stripped or the settings could not\n"
+    "be read, 2 the editor could not be shown, 128+N stopped by signal N.\n";
+
+MutexHandle TakeRunMutex() {
+  const CreatedMutex created = CreateRunMutex();
+  if (!created.handle)
+    std::fprintf(stderr, "quelbix: warning: cannot take the instance lock (%s); going on without it\n",
+                 platform::ErrorText(created.error).c_str());
+  if (created.already_exists) WaitForRunMutex(created.handle);
+  return created.handle;
+}
+
+// The table cannot be trusted: a strip would use a set that was never saved.
+int SettingsUnreadable(const CommandLine& line, MutexHandle& mutex_handle, const FileError& error) {
+  ReleaseRunMutex(mutex_handle);
+  mutex_handle = {};
+  if (line.file) {
+    std::fprintf(stderr, "%s\n", error.what());
+    std::fprintf(stderr, "quelbix: \"%s\" was not stripped\n", line.file->c_str());
+    return kExitFailure;
+  }
+  // The editor loads the table again and shows the error in its box.
+  EditorRequest request;
+  request.exit_status = kExitFailure;
+  if (!DisplayAvailable()) std::fprintf(stderr, "%s\n", error.what());
+  return ShowEditor(request);
+}
+
+void ReloadTable() {
+  SetDefaults();
+  try {
+    LoadSettings();
+  } catch (const FileError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+  }
+}
+
+}  // namespace
+
+int RunQuelbix(int argc, const char* const* argv) {
+  const CommandLine line = ParseCommandLine(argc, argv);
+  if (line.request == CommandLine::Request::kHelp) {
+    std::fputs(kUsage, stdout);
+    return kExitOk;
+  }
+  if (line.request == CommandLine::Request::kVersion) {
+    std::puts("quelbix " QUELBIX_VERSION);
+    return kExitOk;
+  }
+
+  MutexHandle mutex_handle = TakeRunMutex();
+  SetDefaults();
+  try {
+    LoadSettings();
+  } catch (const FileError& error) {
+    return SettingsUnreadable(line, mutex_handle, error);
+  }
+
+  const RunDecision decision = ProcessFile(line.file, mutex_handle);
+  // Forgotten, not released: the lock stays held until the process ends.
+  mutex_handle = {};
+  if (decision.editor) return ShowEditor(*decision.editor);
+  ReloadTable();
+  return decision.exit_status;
+}
+
+}  // namespace quelbix

@@ -1,0 +1,10 @@
+// The system's description of an errno value.
+#pragma once
+
+#include <string>
+
+namespace quelbix::platform {
+
+std::string ErrorText(int errnum);
+
+}  // namespace quelbix::platform

@@ -1,0 +1,101 @@
+#include "platform/posix_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace quelbix::platform {
+
+PosixFile& PosixFile::operator=(PosixFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.Release();
+  }
+  return *this;
+}
+
+PosixFile::~PosixFile() { Close(); }
+
+PosixFile PosixFile::Open(const char* path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = ::open(path, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return PosixFile(fd);
+}
+
+int PosixFile::Release() { return std::exchange(fd_, -1); }
+
+int PosixFile::Close() {
+  if (fd_ < 0) return 0;
+  // Linux releases the descriptor even when close fails, so never retry.
+  const int result = ::close(std::exchange(fd_, -1));
+  return result == 0 ? 0 : errno;
+}
+
+namespace {
+
+// Repeats a partial transfer until size bytes have moved. A read stops early at
+// the end of the file; a write that moves nothing is an error.
+enum class Direction { kRead, kWrite };
+
+template <typename Step>
+IoResult Transfer(std::size_t size, Direction direction, Step step) {
+  IoResult result;
+  while (result.bytes < size) {
+    const ssize_t n = step(result.bytes);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result.error = errno;
+      break;
+    }
+    if (n == 0) {
+      if (direction == Direction::kWrite) result.error = EIO;
+      break;
+    }
+    result.bytes += static_cast<std::size_t>(n);
+  }
+  return result;
+}
+
+}  // namespace
+
+IoResult PosixFile::ReadAt(void* buffer, std::size_t size, std::uint64_t offset) const {
+  auto* bytes = static_cast<char*>(buffer);
+  return Transfer(size, Direction::kRead, [&](std::size_t done) {
+    return ::pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+  });
+}
+
+IoResult PosixFile::WriteAt(const void* buffer, std::size_t size, std::uint64_t offset) const {
+  const auto* bytes = static_cast<const char*>(buffer);
+  return Transfer(size, Direction::kWrite, [&](std::size_t done) {
+    return ::pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+  });
+}
+
+IoResult PosixFile::Read(void* buffer, std::size_t size) const {
+  auto* bytes = static_cast<char*>(buffer);
+  return Transfer(size, Direction::kRead,
+                  [&](std::size_t done) { return ::read(fd_, bytes + done, size - done); });
+}
+
+IoResult PosixFile::Write(const void* buffer, std::size_t size) const {
+  const auto* bytes = static_cast<const char*>(buffer);
+  return Transfer(size, Direction::kWrite,
+                  [&](std::size_t done) { return ::write(fd_, bytes + done, size - done); });
+}
+
+int PosixFile::Truncate(std::uint64_t length) const {
+  int result;
+  do {
+    result = ::ftruncate(fd_, static_cast<off_t>(length));
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : errno;
+}
+
+int PosixFile::Sync() const { return ::fsync(fd_) == 0 ? 0 : errno; }
+
+}  // namespace quelbix::platform
