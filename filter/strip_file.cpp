@@ -15,6 +15,8 @@ namespace quelbix {
 namespace {
 
 constexpr int kOpenAttempts = 5;
+// Stands in for an errno when the path names something other than a file.
+constexpr int kNotRegularFile = -1;
 
 struct Positions {
   std::uint64_t read = 0;   // first byte not yet read
@@ -138,7 +140,7 @@ int OpenForStrip(const char* path, platform::PosixFile* file, std::uint64_t* siz
     if (::fstat(file->Fd(), &info) != 0) {
       error = errno;
     } else if (!S_ISREG(info.st_mode)) {
-      error = EINVAL;
+      error = kNotRegularFile;
     } else {
       ::fcntl(file->Fd(), F_SETFL, 0);
       *size = static_cast<std::uint64_t>(info.st_size);
@@ -170,7 +172,8 @@ StripOutcome StripFile(const char* path, const CharTable& table, const StripOpti
   platform::PosixFile file;
   std::uint64_t size = 0;
   if (const int error = OpenForStrip(path, &file, &size))
-    return {StripStatus::kCannotOpen, platform::ErrorText(error), 0};
+    return {StripStatus::kCannotOpen,
+            error == kNotRegularFile ? "not a regular file" : platform::ErrorText(error), 0};
 
   // A small file gets a small buffer: fresh memory costs start-up time.
   StripOptions effective = options;
