@@ -72,6 +72,7 @@ struct LoadCase {
   Bytes file;  // empty with no_file: no file at all
   bool no_file;
   bool default_set;
+  friend void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 Bytes DefaultBytesWith(int value, std::uint8_t entry) {

@@ -88,6 +88,7 @@ PassReport Pass(MemoryTarget& target, const CharTable& table, std::size_t block 
 struct ShapeCase {
   const char* name;
   Bytes content;
+  friend void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
@@ -136,6 +137,7 @@ struct FaultCase {
   int fail_read_at;
   int fail_writes_from;
   PassStatus expected;
+  friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class StripFaultTest : public ::testing::TestWithParam<FaultCase> {};
@@ -235,6 +237,7 @@ TEST_F(StripFileTest, StripsARegularFileInPlaceAndThroughASymlink) {
 struct UnopenableCase {
   const char* name;
   const char* reason;
+  friend void PrintTo(const UnopenableCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class StripUnopenableTest : public StripFileTest,

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <stdexcept>
 
 namespace quelbix::testing {
@@ -66,11 +65,17 @@ std::vector<std::string> ListFolder(const std::string& path) {
   return names;
 }
 
+// splitmix64: fast enough for files of many MiB in a sanitized build.
 Bytes RandomBytes(std::size_t size, std::uint32_t seed) {
-  std::mt19937 engine(seed);
-  std::uniform_int_distribution<int> byte(0, 255);
+  std::uint64_t state = seed;
   Bytes bytes(size);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(byte(engine));
+  for (std::size_t i = 0; i < size; i += 8) {
+    std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    z ^= z >> 31;
+    for (std::size_t j = 0; j < 8 && i + j < size; ++j) bytes[i + j] = static_cast<std::uint8_t>(z >> (8 * j));
+  }
   return bytes;
 }
 

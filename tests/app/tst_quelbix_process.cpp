@@ -1,0 +1,255 @@
+// The command-line program run as a process, as scripts run it.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <regex>
+
+#include "filter/char_table.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace quelbix {
+namespace {
+
+using testing::Bytes;
+using testing::Child;
+using testing::ChildOptions;
+using testing::Filtered;
+using testing::ReadFile;
+using testing::WriteFile;
+
+const Bytes kMixed = {'H', 'i', 0, '\t', 0x7f, 'y', 0xe9, '\n', 1, '~', '\r', 0xff, ' '};
+
+std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+class QuelbixProcessTest : public ::testing::Test {
+ protected:
+  ChildOptions Options(std::vector<std::string> args) const {
+    ChildOptions options;
+    options.args = std::move(args);
+    options.env = {"XDG_CONFIG_DIRS=" + config_.path(), "XDG_RUNTIME_DIR=" + runtime_.path()};
+    options.output_path = dir_ / "output.txt";
+    return options;
+  }
+  int Run(std::vector<std::string> args, const std::string& cwd = {}) {
+    ChildOptions options = Options(std::move(args));
+    options.cwd = cwd;
+    return Child(Program(), options).Wait();
+  }
+  std::string Output() const {
+    return testing::Exists(dir_ / "output.txt") ? Text(ReadFile(dir_ / "output.txt")) : "";
+  }
+  static std::string Program() { return testing::BinDir() + "/quelbix"; }
+  void SaveSettings(const CharTable& table) const {
+    const std::string folder = config_.path() + "/Vorantic/Quelbix";
+    std::filesystem::create_directories(folder);
+    WriteFile(folder + "/Quelbix.dat", Bytes(table.begin(), table.end()));
+  }
+  std::string LockPath() const { return runtime_ / "TovraniMutex"; }
+
+  testing::TempDir dir_;
+  testing::TempDir config_;
+  testing::TempDir runtime_;
+};
+
+TEST_F(QuelbixProcessTest, StripsTheFileSilentlyAndExitsZero) {
+  WriteFile(dir_ / "a.txt", kMixed);
+  EXPECT_EQ(Run({dir_ / "a.txt"}), 0);
+  EXPECT_EQ(ReadFile(dir_ / "a.txt"), Filtered(kMixed, DefaultSet()));
+  EXPECT_EQ(Output(), "");
+}
+
+TEST_F(QuelbixProcessTest, UsesTheSavedSettings) {
+  CharTable table = DefaultSet();
+  table['i'] = 0;
+  table[0xe9] = 2;
+  SaveSettings(table);
+  WriteFile(dir_ / "a.txt", kMixed);
+  EXPECT_EQ(Run({dir_ / "a.txt"}), 0);
+  EXPECT_EQ(ReadFile(dir_ / "a.txt"), Filtered(kMixed, table));
+}
+
+struct ArgumentCase {
+  const char* name;
+  std::vector<std::string> args;  // "@x" names the file x in the scratch folder
+  bool relative;                  // run in the scratch folder
+  std::vector<std::string> stripped;
+  std::vector<std::string> untouched;
+  friend void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class QuelbixArgumentTest : public QuelbixProcessTest,
+                            public ::testing::WithParamInterface<ArgumentCase> {};
+
+TEST_P(QuelbixArgumentTest, StripsOnlyTheFirstNamedFile) {
+  const ArgumentCase& c = GetParam();
+  for (const char* name : {"a.txt", "b.txt", "--help"}) WriteFile(dir_ / name, kMixed);
+  std::vector<std::string> args;
+  for (const std::string& arg : c.args)
+    args.push_back(arg.starts_with("@") ? (c.relative ? arg.substr(1) : dir_ / arg.substr(1)) : arg);
+  EXPECT_EQ(Run(args, c.relative ? dir_.path() : std::string()), 0) << Output();
+  for (const std::string& name : c.stripped)
+    EXPECT_EQ(ReadFile(dir_ / name), Filtered(kMixed, DefaultSet())) << name;
+  for (const std::string& name : c.untouched) EXPECT_EQ(ReadFile(dir_ / name), kMixed) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, QuelbixArgumentTest,
+    ::testing::Values(ArgumentCase{"second_ignored", {"@a.txt", "@b.txt"}, false, {"a.txt"}, {"b.txt"}},
+                      ArgumentCase{"empty_skipped", {"", "@b.txt"}, false, {"b.txt"}, {"a.txt"}},
+                      ArgumentCase{"relative", {"@a.txt"}, true, {"a.txt"}, {"b.txt"}},
+                      ArgumentCase{"option_named_file", {"./--help"}, true, {"--help"}, {"a.txt"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusalCase {
+  const char* name;
+  std::vector<std::string> args;  // "@" stands for the target path
+  const char* target_kind;        // "missing", "folder", "fifo", "none"
+  int exit_status;
+  std::vector<std::string> output_lines;
+  friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class QuelbixRefusalTest : public QuelbixProcessTest,
+                           public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(QuelbixRefusalTest, SaysWhyAndExitsNonZero) {
+  const RefusalCase& c = GetParam();
+  const std::string target = dir_ / "target";
+  const std::string kind = c.target_kind;
+  if (kind == "folder") ::mkdir(target.c_str(), 0755);
+  if (kind == "fifo") ::mkfifo(target.c_str(), 0644);
+  std::vector<std::string> args;
+  for (const std::string& arg : c.args) args.push_back(arg == "@" ? target : arg);
+  EXPECT_EQ(Run(args), c.exit_status);
+  const std::string output = Output();
+  for (const std::string& line : c.output_lines)
+    EXPECT_NE(output.find(line + "\n"), std::string::npos) << output;
+  EXPECT_EQ(testing::Exists(target), kind == "folder" || kind == "fifo") << "nothing is created";
+}
+
+const char* const kNoEditor =
+    "quelbix: cannot show the editor: no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, QuelbixRefusalTest,
+    ::testing::Values(
+        RefusalCase{"missing", {"@"}, "missing", 1, {"Error: Can't Open Source File", kNoEditor}},
+        RefusalCase{"folder", {"@"}, "folder", 1, {"Error: Can't Open Source File"}},
+        RefusalCase{"fifo", {"@"}, "fifo", 1, {"Error: Can't Open Source File"}},
+        RefusalCase{"no_argument", {}, "none", 2, {kNoEditor}},
+        RefusalCase{"only_empty_argument", {""}, "none", 2, {kNoEditor}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QuelbixProcessTest, HelpAndVersionPrintAndExitZero) {
+  EXPECT_EQ(Run({"--help"}), 0);
+  EXPECT_EQ(Output().rfind("Usage: quelbix [FILE]\n", 0), 0u) << Output();
+  std::filesystem::remove(dir_ / "output.txt");
+  EXPECT_EQ(Run({"--version"}), 0);
+  EXPECT_TRUE(std::regex_match(Output(), std::regex("quelbix [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << Output();
+}
+
+TEST_F(QuelbixProcessTest, UnreadableSettingsStripNothing) {
+  std::filesystem::create_directories(config_.path() + "/Vorantic/Quelbix");
+  ASSERT_EQ(::mkfifo((config_.path() + "/Vorantic/Quelbix/Quelbix.dat").c_str(), 0644), 0);
+  WriteFile(dir_ / "a.txt", kMixed);
+  EXPECT_EQ(Run({dir_ / "a.txt"}), 1);
+  EXPECT_EQ(ReadFile(dir_ / "a.txt"), kMixed);
+  EXPECT_NE(Output().find("Cannot open file \"" + config_.path() +
+                          "/Vorantic/Quelbix//Quelbix.dat\". Not a regular file\n"),
+            std::string::npos)
+      << Output();
+}
+
+// An instance that finds the lock taken waits, hidden, and loads the table
+// only once it holds the lock.
+TEST_F(QuelbixProcessTest, WaitsForTheHolderAndUsesWhatItSaved) {
+  WriteFile(dir_ / "a.txt", kMixed);
+  const int holder = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+  Child waiter(Program(), Options({dir_ / "a.txt"}));
+  ASSERT_TRUE(testing::PollUntil([&] { return testing::BlockedOnFlock(waiter.pid()); }));
+  CharTable table = DefaultSet();
+  table['H'] = 0;
+  SaveSettings(table);
+  EXPECT_EQ(ReadFile(dir_ / "a.txt"), kMixed);
+  EXPECT_FALSE(waiter.Ended());
+
+  ::close(holder);
+  EXPECT_EQ(waiter.Wait(), 0);
+  EXPECT_EQ(ReadFile(dir_ / "a.txt"), Filtered(kMixed, table));
+}
+
+TEST_F(QuelbixProcessTest, AKilledHolderDoesNotBlockTheOthers) {
+  for (const char* name : {"a.txt", "b.txt"}) WriteFile(dir_ / name, kMixed);
+  // --close: the lock stays with flock itself, not with its sleeping child.
+  ChildOptions holder_options = Options({"--close", LockPath(), "sleep", "600"});
+  Child holder("/usr/bin/flock", holder_options);
+  ASSERT_TRUE(testing::PollUntil([&] {
+    const int probe = ::open(LockPath().c_str(), O_RDWR | O_CLOEXEC);
+    const bool taken = probe >= 0 && ::flock(probe, LOCK_EX | LOCK_NB) != 0;
+    if (probe >= 0) ::close(probe);
+    return taken;
+  }));
+
+  Child first(Program(), Options({dir_ / "a.txt"}));
+  Child second(Program(), Options({dir_ / "b.txt"}));
+  ASSERT_TRUE(testing::PollUntil([&] {
+    return testing::BlockedOnFlock(first.pid()) && testing::BlockedOnFlock(second.pid());
+  }));
+  EXPECT_EQ(ReadFile(dir_ / "a.txt"), kMixed);
+
+  holder.Signal(SIGKILL);
+  holder.Wait();
+  EXPECT_EQ(first.Wait(), 0);
+  EXPECT_EQ(second.Wait(), 0);
+  EXPECT_EQ(ReadFile(dir_ / "a.txt"), Filtered(kMixed, DefaultSet()));
+  EXPECT_EQ(ReadFile(dir_ / "b.txt"), Filtered(kMixed, DefaultSet()));
+}
+
+// Whenever the signal lands, the file is the original (not yet started), the
+// full result, or a stripped prefix followed by the untouched rest.
+TEST_F(QuelbixProcessTest, ATerminatedStripLosesNoAllowedByte) {
+  Bytes content = testing::RandomBytes(48 << 20, 77);
+  for (std::size_t i = 0; i < content.size(); i += 3) content[i] = 'a';
+  WriteFile(dir_ / "big", content);
+  const Bytes full = Filtered(content, DefaultSet());
+
+  Child strip(Program(), Options({dir_ / "big"}));
+  const std::string fd_dir = "/proc/" + std::to_string(strip.pid()) + "/fd";
+  testing::PollUntil([&] {
+    std::error_code ignored;
+    for (const auto& fd : std::filesystem::directory_iterator(fd_dir, ignored))
+      if (std::filesystem::read_symlink(fd.path(), ignored) == dir_ / "big") return true;
+    return strip.Ended();
+  });
+  strip.Signal(SIGTERM);
+  const int status = strip.Wait();
+  const Bytes result = ReadFile(dir_ / "big");
+
+  if (status == 0) {
+    EXPECT_EQ(result, full);
+  } else if (status == 128 + SIGTERM && result == content) {
+    SUCCEED() << "ended before the pass began";
+  } else {
+    ASSERT_EQ(status, 128 + SIGTERM) << Output();
+    std::smatch match;
+    const std::string output = Output();
+    ASSERT_TRUE(std::regex_search(output, match, std::regex("holds its first ([0-9]+) bytes stripped")))
+        << output;
+    const std::size_t prefix = std::stoull(match[1]);
+    Bytes expected = Filtered(Bytes(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(prefix)),
+                              DefaultSet());
+    expected.insert(expected.end(), content.begin() + static_cast<std::ptrdiff_t>(prefix), content.end());
+    EXPECT_EQ(result, expected);
+  }
+}
+
+}  // namespace
+}  // namespace quelbix

@@ -1,0 +1,57 @@
+// Starting the built programs as child processes, with a clean environment.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace quelbix::testing {
+
+struct ChildOptions {
+  std::vector<std::string> args;  // after the program
+  std::vector<std::string> env;   // NAME=VALUE added to a display-free copy
+  std::string cwd;                // empty: the test's own
+  std::string output_path;        // stdout and stderr go here; empty: /dev/null
+};
+
+class Child {
+ public:
+  Child(const std::string& program, const ChildOptions& options);
+  ~Child();  // kills a child still running
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // Waits for the end; the exit status, or 128 + N for a child killed by N.
+  int Wait();
+  // True once the child has ended (then Wait returns at once).
+  bool Ended();
+  void Signal(int signal_number) const;
+
+ private:
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  int status_ = 0;
+};
+
+// The folder of the built programs: $QUELBIX_BIN_DIR.
+std::string BinDir();
+
+// Polls until predicate holds or timeout passes; returns the predicate's last answer.
+template <typename Predicate>
+bool PollUntil(Predicate predicate, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!predicate()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    struct timespec pause {0, 5'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
+  return true;
+}
+
+// True while pid waits for an flock (a "->" line of /proc/locks).
+bool BlockedOnFlock(pid_t pid);
+
+}  // namespace quelbix::testing
