@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <string_view>
 
 #include "filter/char_table.h"
 #include "filter/strip_file.h"
@@ -214,6 +215,47 @@ TEST(StripPassTest, ASignalStopsThePassAtABlockAndClosesTheGap) {
   const Bytes rest(content.begin() + 3 * kBlock, content.end());
   EXPECT_EQ(target.content(),
             Concat({Filtered(Bytes(content.begin(), content.begin() + 3 * kBlock), table), rest}));
+}
+
+// A file past 4 GiB, made up on the fly: zeros, then a short text tail that
+// must land at offset 0.
+class HugeTarget : public StripTarget {
+ public:
+  static constexpr std::uint64_t kZeros = (std::uint64_t{1} << 32) + 12345;
+  static constexpr std::string_view kTail = "tail past four GiB";
+  std::uint64_t length = kZeros + kTail.size();
+  std::string written;
+
+  platform::IoResult ReadAt(std::uint8_t* buffer, std::size_t size, std::uint64_t offset) override {
+    if (offset >= length) return {0, 0};
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, length - offset));
+    const std::size_t zeros =
+        offset >= kZeros ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(n, kZeros - offset));
+    std::fill_n(buffer, zeros, 0);
+    for (std::size_t i = zeros; i < n; ++i) buffer[i] = static_cast<std::uint8_t>(kTail[offset + i - kZeros]);
+    return {n, 0};
+  }
+  platform::IoResult WriteAt(const std::uint8_t* buffer, std::size_t size, std::uint64_t offset) override {
+    if (offset + size > written.size()) written.resize(offset + size);
+    written.replace(offset, size, reinterpret_cast<const char*>(buffer), size);
+    return {size, 0};
+  }
+  int Truncate(std::uint64_t new_length) override {
+    length = new_length;
+    return 0;
+  }
+};
+
+TEST(StripPassTest, PositionsPastFourGiBAreExact) {
+  HugeTarget target;
+  Bytes buffer(1 << 20);
+  StripOptions options;
+  options.block_size = buffer.size();
+  const PassReport report = StripPass(target, DefaultSet(), buffer.data(), options);
+  EXPECT_EQ(report.status, PassStatus::kDone);
+  EXPECT_EQ(report.bytes_read, HugeTarget::kZeros + HugeTarget::kTail.size());
+  EXPECT_EQ(target.length, HugeTarget::kTail.size());
+  EXPECT_EQ(target.written, HugeTarget::kTail);
 }
 
 class StripFileTest : public ::testing::Test {
