@@ -2,15 +2,16 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include <cstdio>
-#include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "app/editor_arguments.h"
 #include "app/exit_status.h"
 #include "filter/char_table.h"
-#include "filter/file_error.h"
 #include "filter/settings_file.h"
+#include "ui/error_box.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -28,31 +29,32 @@ void ReportFatal(QtMsgType type, const QMessageLogContext&, const QString& messa
   }
 }
 
+void ShowPlainMessage(const std::string& message) {
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Quelbiron"), QString::fromStdString(message),
+                  QMessageBox::Ok);
+  box.exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const quelbix::EditorRequest request = quelbix::DecodeEditorRequest(argc, argv);
+  // The instance lock stays ours; programs started from here (the browser
+  // behind the link) must not inherit it.
+  if (request.lock_fd >= 0) ::fcntl(request.lock_fd, F_SETFD, FD_CLOEXEC);
+
   qInstallMessageHandler(ReportFatal);
   QApplication application(argc, argv);
   application_ready = true;
   qInstallMessageHandler(nullptr);
   QApplication::setApplicationName(QStringLiteral("Quelbiron"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Quelbiron"));
 
-  for (const std::string& message : request.messages) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Quelbiron"), QString::fromStdString(message),
-                    QMessageBox::Ok);
-    box.exec();
-  }
+  for (const std::string& message : request.messages) ShowPlainMessage(message);
 
-  quelbix::TfrmMain window;
+  quelbix::TfrmMain frmMain;
   quelbix::SetDefaults();
-  try {
-    quelbix::LoadSettings();
-  } catch (const quelbix::FileError& error) {
-    QMessageBox::critical(nullptr, QStringLiteral("Quelbiron"), QString::fromUtf8(error.what()));
-  }
-  window.show();
+  quelbix::ReportErrors(nullptr, [&] { quelbix::LoadSettings([&] { frmMain.RepaintGrid(); }); });
+  frmMain.show();
   const int status = application.exec();
   return status != 0 ? status : request.exit_status;
 }

@@ -1,0 +1,211 @@
+#!/usr/bin/env bash
+# Drives the editor in its own Xvfb: editor_e2e.sh BIN_DIR
+# Every wait polls with a deadline; nothing sleeps blindly.
+set -euo pipefail
+
+bin_dir=${1:-${QUELBIX_BIN_DIR:-}}
+[[ -x "$bin_dir/quelbix" && -x "$bin_dir/quelbix-editor" ]] || { echo "usage: $0 BIN_DIR" >&2; exit 2; }
+for tool in Xvfb xdotool import convert od; do
+  command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/install-deps --test)" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  local pid
+  for pid in $(jobs -p); do kill "$pid" 2>/dev/null || true; done
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export XDG_CONFIG_DIRS=$work/config XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_DIRS" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+settings=$XDG_CONFIG_DIRS/Vorantic/Quelbix/Quelbix.dat
+# The leak checker's report at exit would change the exit statuses checked here.
+export ASAN_OPTIONS=detect_leaks=0
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR
+
+fail() { echo "e2e: FAIL: $*" >&2; exit 1; }
+step() { echo "e2e: $*"; }
+
+# Xvfb picks a free display itself and reports it on fd 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(head -n1 "$work/display")
+step "X server on $DISPLAY"
+
+# until SECONDS COMMAND...: retries COMMAND every 0.1 s until it succeeds.
+until_ok() {
+  local deadline=$((SECONDS + $1)); shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
+has_window() { [[ -n "$(visible_windows "$1")" ]]; }
+no_window() { [[ -z "$(visible_windows "$1")" ]]; }
+wait_window() {
+  until_ok 30 has_window "$1" || fail "no window named /$1/"
+  visible_windows "$1" | head -n1
+}
+
+main_title='^Quelbiron .*Vorantic'
+editor=
+ex=0 ey=0
+wait_editor() {
+  editor=$(wait_window "$main_title")
+  eval "$(xdotool getwindowgeometry --shell "$editor")"
+  ex=$X ey=$Y
+  [[ "$WIDTH" == 491 && "$HEIGHT" == 730 ]] || fail "editor is ${WIDTH}x${HEIGHT}, not 491x730"
+  xdotool windowfocus --sync "$editor"
+}
+
+# Screen point of a cell's middle, of a control's middle.
+cell_x() { echo $((ex + 23 + 2 + ($1 % 16) * 27 + 13)); }
+cell_y() { echo $((ey + 61 + 79 + 2 + ($1 / 16) * 27 + 20)); }
+button_x() { case $1 in Defaults) echo $((ex + 29 + 36));; Revert) echo $((ex + 149 + 36));;
+                        Save) echo $((ex + 267 + 36));; Close) echo $((ex + 386 + 36));; esac; }
+button_y() { echo $((ey + 644 + 52 + 12)); }
+
+click_at() { xdotool mousemove --sync "$1" "$2" click 1; }
+click_button() { click_at "$(button_x "$1")" "$(button_y "$1")"; }
+double_click_cell() { xdotool mousemove --sync "$(cell_x "$1")" "$(cell_y "$1")" click --repeat 2 --delay 60 1; }
+
+pixel() { convert "$work/shot.png" -format "%[pixel:p{$1,$2}]" info:; }
+shoot() { import -window root "$work/shot.png"; }
+# The colour of a cell, sampled away from its label.
+cell_colour() { pixel $(($(cell_x "$1") + 10)) $(($(cell_y "$1") + 4)); }
+cell_is() { shoot && [[ "$(cell_colour "$1")" == "$2" ]]; }
+green='srgb(0,128,0)' red='srgb(255,0,0)'
+wait_cell() { until_ok 10 cell_is "$1" "$2" || fail "cell $1 is $(cell_colour "$1"), not $2"; }
+
+# The 256 entries of the settings file, one per line.
+file_entries() { od -An -tu1 -v "$1" | tr -s ' ' '\n' | sed '/^$/d'; }
+default_entries() {
+  local i
+  for i in $(seq 0 255); do
+    if ((i == 9 || i == 10 || i == 13 || (i >= 32 && i <= 126))); then echo 1; else echo 0; fi
+  done
+}
+# expected_entries VALUE=FLAG...: the default set with changes.
+expected_entries() {
+  local table
+  mapfile -t table < <(default_entries)
+  local change
+  for change in "$@"; do table[${change%=*}]=${change#*=}; done
+  printf '%s\n' "${table[@]}"
+}
+settings_are() { [[ -f "$settings" ]] && diff <(file_entries "$settings") <(expected_entries "$@") >/dev/null; }
+
+alive() { kill -0 "$1" 2>/dev/null; }
+gone() { ! alive "$1"; }
+# exit_status PID: waits (bounded) for a background job and prints its status.
+exit_status() {
+  until_ok 30 gone "$1" || fail "process $1 did not end"
+  local status=0
+  wait "$1" || status=$?
+  echo "$status"
+}
+
+# --- The window appears with green and red cells; toggles; Save writes.
+step "editor shows the default set"
+"$bin_dir/quelbix" &
+pid=$!
+wait_editor
+shoot
+[[ "$(cell_colour 65)" == "$green" ]] || fail "cell 0x41 is $(cell_colour 65)"
+[[ "$(cell_colour 0)" == "$red" ]] || fail "cell 0x00 is $(cell_colour 0)"
+[[ "$(cell_colour 255)" == "$red" ]] || fail "cell 0xFF is $(cell_colour 255)"
+[[ "$(pixel $((ex + 112 + 2)) $((ey + 61 + 552 + 2)))" == "$green" ]] || fail "no green legend"
+[[ "$(pixel $((ex + 254 + 2)) $((ey + 61 + 552 + 2)))" == "$red" ]] || fail "no red legend"
+[[ "$(pixel $((ex + 23 + 2 + 26)) $((ey + 61 + 79 + 2 + 5)))" == 'srgb(240,240,240)' ]] || fail "grid line colour"
+
+step "double-click and Space toggle, Save writes the file"
+double_click_cell 0
+wait_cell 0 "$green"
+click_at "$(cell_x 65)" "$(cell_y 65)"
+xdotool key space
+wait_cell 65 "$red"
+[[ ! -e "$settings" ]] || fail "settings written before Save"
+click_button Save
+until_ok 10 settings_are 0=1 65=0 || fail "settings after Save: $(file_entries "$settings" 2>/dev/null | tr '\n' ' ')"
+
+step "closing with a change asks; Cancel keeps the window, Yes saves and ends"
+double_click_cell 128
+wait_cell 128 "$green"
+click_button Close
+confirm=$(wait_window '^Confirm$')
+xdotool windowfocus --sync "$confirm" key Escape
+until_ok 10 no_window '^Confirm$' || fail "Escape did not answer the question"
+alive "$pid" || fail "Cancel ended the editor"
+has_window "$main_title" || fail "Cancel closed the window"
+settings_are 0=1 65=0 || fail "Cancel saved"
+xdotool windowfocus --sync "$editor"
+click_button Close
+confirm=$(wait_window '^Confirm$')
+xdotool windowfocus --sync "$confirm" key Return
+status=$(exit_status "$pid")
+[[ "$status" == 0 ]] || fail "editor exited with $status"
+settings_are 0=1 65=0 128=1 || fail "Yes did not save"
+
+step "Defaults deletes the file at once"
+"$bin_dir/quelbix" &
+pid=$!
+wait_editor
+shoot
+[[ "$(cell_colour 0)" == "$green" && "$(cell_colour 128)" == "$green" ]] || fail "saved set not loaded"
+click_button Defaults
+wait_cell 0 "$red"
+[[ ! -e "$settings" ]] || fail "Defaults left the file"
+xdotool windowfocus --sync "$editor" key Escape
+confirm=$(wait_window '^Confirm$')
+xdotool windowfocus --sync "$confirm" key n
+status=$(exit_status "$pid")
+[[ "$status" == 0 && ! -e "$settings" ]] || fail "No after Defaults: status $status"
+
+step "a file that cannot be opened: the message first, then the editor, then a failure status"
+"$bin_dir/quelbix" "$work/missing-file" &
+pid=$!
+message=$(wait_window '^Quelbiron$')
+no_window "$main_title" || fail "editor shown before the message"
+xdotool windowfocus --sync "$message" key Return
+wait_editor
+xdotool key Escape
+status=$(exit_status "$pid")
+[[ "$status" != 0 ]] || fail "failed open ended with status 0"
+
+step "a strip started while an editor is open waits for it, then uses the saved table"
+"$bin_dir/quelbix" &
+pid=$!
+wait_editor
+printf 'A\001B\177\n' >"$work/strip-me"
+"$bin_dir/quelbix" "$work/strip-me" &
+strip_pid=$!
+# It must hold still for as long as the editor stays open; watch it a while.
+for _ in $(seq 15); do
+  alive "$strip_pid" || fail "the strip did not wait for the editor"
+  [[ "$(visible_windows '^Quelbiron' | wc -l)" == 1 ]] || fail "the waiting strip showed a window"
+  [[ "$(od -An -tx1 "$work/strip-me" | tr -d ' \n')" == 4101427f0a ]] || fail "file touched while waiting"
+  sleep 0.1
+done
+double_click_cell 1
+wait_cell 1 "$green"
+click_button Save
+until_ok 10 settings_are 1=1 || fail "settings not saved"
+xdotool windowfocus --sync "$editor" key Escape
+status=$(exit_status "$pid")
+[[ "$status" == 0 ]] || fail "editor exited with $status"
+status=$(exit_status "$strip_pid")
+[[ "$status" == 0 ]] || fail "strip exited with $status"
+[[ "$(od -An -tx1 "$work/strip-me" | tr -d ' \n')" == 4101420a ]] ||
+  fail "stripped to $(od -An -tx1 "$work/strip-me")"
+no_window '^Quelbiron' || fail "a window is left"
+
+step "all passed"

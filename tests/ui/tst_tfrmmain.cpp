@@ -1,0 +1,478 @@
+// The editor window: layout and resizing, texts, fonts, focus, keyboard and
+// mouse on the grid, the position readout and the painted cells.
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include "ui/caption_label.h"
+#include "ui_test_support.h"
+#include "window_fixture.h"
+
+using namespace quelbix;
+using namespace quelbix::test;
+
+class tst_TfrmMain : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<SettingsSandbox> sandbox_;
+  std::unique_ptr<TfrmMain> window_;
+
+  TCaptionLabel* Position() const { return Control<TCaptionLabel>(window_.get(), "Position"); }
+
+  static QColor Green() { return QColor(0, 128, 0); }
+  static QColor Red() { return QColor(255, 0, 0); }
+
+ private slots:
+  void init() {
+    sandbox_ = std::make_unique<SettingsSandbox>();
+    window_ = OpenEditor();
+    QVERIFY(window_);
+  }
+
+  void cleanup() {
+    window_.reset();
+    sandbox_.reset();
+  }
+
+  void geometry_data() {
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QRect>("expected");
+    struct Size {
+      const char* name;
+      int w, h, grid, label2, label3, defaults, revert, save, close;
+    };
+    const Size sizes[] = {{"design", 491, 730, 23, 112, 254, 29, 149, 267, 386},
+                          {"wider by 100", 591, 730, 72, 147, 319, 42, 187, 329, 472},
+                          {"taller", 491, 900, 23, 112, 254, 29, 149, 267, 386},
+                          {"800x1000", 800, 1000, 174, 219, 453, 70, 265, 458, 652}};
+    for (const Size& s : sizes) {
+      const auto row = [&](const char* control, QRect rect) {
+        QTest::addRow("%s %s", s.name, control) << QSize(s.w, s.h) << QString(control) << rect;
+      };
+      row("Panel2", QRect(0, 0, s.w, 61));
+      row("Panel1", QRect(0, 61, s.w, s.h - 147));
+      row("Panel3", QRect(0, s.h - 86, s.w, 86));
+      row("Memo1", QRect(1, 1, s.w - 2, 59));
+      row("Memo2", QRect(1, 1, s.w - 2, 72));
+      row("DrawGrid1", QRect(s.grid, 79, 435, 435));
+      row("Label2", QRect(s.label2, 552, 117, 19));
+      row("Label3", QRect(s.label3, 552, 127, 19));
+      row("Label1", QRect(12, 8, 184, 19));
+      row("URLLabel", QRect(200, 8, 239, 18));
+      row("btnDefaults", QRect(s.defaults, 52, 72, 25));
+      row("btnRevert", QRect(s.revert, 52, 72, 25));
+      row("btnSave", QRect(s.save, 52, 72, 25));
+      row("btnClose", QRect(s.close, 52, 72, 25));
+      // Sized to its text: only its place is fixed, under the grid's left edge.
+      row("Position", QRect(s.grid, 524, 0, 0));
+    }
+  }
+
+  void geometry() {
+    QFETCH(QSize, client);
+    QFETCH(QString, control);
+    QFETCH(QRect, expected);
+    window_->resize(client);
+    QCOMPARE(window_->size(), client);
+    QWidget* widget = Control(window_.get(), control.toLatin1().constData());
+    QVERIFY(widget);
+    if (expected.isEmpty())
+      QCOMPARE(widget->pos(), expected.topLeft());
+    else
+      QCOMPARE(widget->geometry(), expected);
+  }
+
+  void cannotBeMadeSmallerThanTheDesignSize() {
+    QCOMPARE(window_->minimumSize(), QSize(491, 730));
+    window_->resize(300, 500);
+    QCOMPARE(window_->size(), QSize(491, 730));
+  }
+
+  void centredWhenFirstShown() {
+    const QRect work_area = window_->screen()->availableGeometry();
+    const QPoint centred(work_area.left() + (work_area.width() - 491) / 2,
+                         work_area.top() + (work_area.height() - 730) / 2);
+    // A fractional scale may round the position to the next device pixel.
+    QVERIFY2((window_->pos() - centred).manhattanLength() <= 2, qPrintable(QString("%1,%2").arg(window_->x()).arg(window_->y())));
+    QVERIFY(work_area.contains(window_->geometry()));
+  }
+
+  void caption() {
+    QVERIFY(window_->windowTitle().startsWith(QStringLiteral("Quelbiron ")));
+    QVERIFY(window_->windowTitle().contains(QStringLiteral("Vorantic, Inc.")));
+  }
+
+  void texts_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Memo1") << "Memo1"
+                           << "Use this utility to strip unwanted characters from a file.\n"
+                              "This program is intended to be run from the command line.\n"
+                              "Syntax: Quelbix Filename";
+    QTest::newRow("Memo2") << "Memo2"
+                           << "Use the editor below to select the hexadecimal values of\n"
+                              "characters that will be allowed in the resulting file.\n"
+                              "Use double-click, space, or Enter to toggle values.";
+    QTest::newRow("Label2") << "Label2" << "      Allowed      ";
+    QTest::newRow("Label3") << "Label3" << "    Not Allowed    ";
+    QTest::newRow("Label1") << "Label1" << "Visit Vorantic, Inc. at:";
+    QTest::newRow("URLLabel") << "URLLabel" << "https://www.vorantic.example/";
+    QTest::newRow("btnDefaults") << "btnDefaults" << "Defaults";
+    QTest::newRow("btnRevert") << "btnRevert" << "Revert";
+    QTest::newRow("btnSave") << "btnSave" << "Save";
+    QTest::newRow("btnClose") << "btnClose" << "Close";
+  }
+
+  void texts() {
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+    QObject* widget = Control<QObject>(window_.get(), control.toLatin1().constData());
+    QVERIFY(widget);
+    if (auto* memo = qobject_cast<QTextEdit*>(widget))
+      QCOMPARE(memo->toPlainText(), text);
+    else if (auto* label = qobject_cast<QLabel*>(widget))
+      QCOMPARE(label->text(), text);
+    else
+      QCOMPARE(qobject_cast<QPushButton*>(widget)->text(), text);
+  }
+
+  void startsWithAnEmptyReadoutAndTheLinkHint() {
+    QCOMPARE(Position()->Caption(), QString());
+    QCOMPARE(Control(window_.get(), "URLLabel")->toolTip(), QStringLiteral("https://www.vorantic.example/"));
+    QCOMPARE(Control(window_.get(), "URLLabel")->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(Grid(window_.get())->cursor().shape(), Qt::CrossCursor);
+  }
+
+  void fonts_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("underline");
+    QTest::addColumn<QColor>("text");
+    const QColor window_text = QApplication::palette().color(QPalette::WindowText);
+    QTest::newRow("window") << "frmMain" << "Tahoma" << false << window_text;
+    QTest::newRow("Memo1") << "Memo1" << "Tahoma" << false << QApplication::palette().color(QPalette::Text);
+    QTest::newRow("Memo2") << "Memo2" << "Tahoma" << false << QApplication::palette().color(QPalette::Text);
+    QTest::newRow("Label1") << "Label1" << "Tahoma" << false << window_text;
+    QTest::newRow("btnSave") << "btnSave" << "Tahoma" << false << QApplication::palette().color(QPalette::ButtonText);
+    QTest::newRow("Position") << "Position" << "Arial" << false << window_text;
+    QTest::newRow("Label2") << "Label2" << "Tahoma" << false << QColor(Qt::white);
+    QTest::newRow("Label3") << "Label3" << "Tahoma" << false << QColor(Qt::white);
+    QTest::newRow("URLLabel") << "URLLabel" << "Verdana" << true << QColor(0, 0, 255);
+    QTest::newRow("DrawGrid1") << "DrawGrid1" << "Courier New" << false << QColor(Qt::white);
+  }
+
+  void fonts() {
+    QFETCH(QString, control);
+    QFETCH(QString, family);
+    QFETCH(bool, underline);
+    QFETCH(QColor, text);
+    const QWidget* widget = control == "frmMain" ? window_.get() : Control(window_.get(), control.toLatin1().constData());
+    QVERIFY(widget);
+    QCOMPARE(widget->font().family(), family);
+    QCOMPARE(QFontInfo(widget->font()).pixelSize(), 16);
+    QCOMPARE(widget->font().underline(), underline);
+    QCOMPARE(widget->font().bold(), false);
+    const QPalette::ColorRole role = qobject_cast<const QTextEdit*>(widget) || control == "DrawGrid1"
+                                         ? QPalette::Text
+                                     : qobject_cast<const QPushButton*>(widget) ? QPalette::ButtonText
+                                                                                : QPalette::WindowText;
+    QCOMPARE(widget->palette().color(role), text);
+  }
+
+  void legendBoxes_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QColor>("background");
+    QTest::newRow("Allowed") << "Label2" << Green();
+    QTest::newRow("Not Allowed") << "Label3" << Red();
+  }
+
+  void legendBoxes() {
+    QFETCH(QString, control);
+    QFETCH(QColor, background);
+    QWidget* label = Control(window_.get(), control.toLatin1().constData());
+    const QImage image = label->grab().toImage();
+    QCOMPARE(image.pixelColor(0, 0), background);
+    QCOMPARE(image.pixelColor(image.width() - 1, image.height() - 1), background);
+    bool has_white = false;
+    for (int y = 0; y < image.height() && !has_white; ++y)
+      for (int x = 0; x < image.width() && !has_white; ++x) has_white = image.pixelColor(x, y) == QColor(Qt::white);
+    QVERIFY(has_white);
+  }
+
+  void memos_data() {
+    QTest::addColumn<QString>("control");
+    QTest::newRow("Memo1") << "Memo1";
+    QTest::newRow("Memo2") << "Memo2";
+  }
+
+  void memos() {
+    QFETCH(QString, control);
+    auto* memo = Control<QTextEdit>(window_.get(), control.toLatin1().constData());
+    QVERIFY(memo->isReadOnly());
+    QCOMPARE(memo->frameShape(), QFrame::NoFrame);
+    QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(memo->lineWrapMode(), QTextEdit::WidgetWidth);
+    QCOMPARE(memo->viewport()->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(memo->viewport()->palette().color(memo->viewport()->backgroundRole()),
+             window_->palette().color(QPalette::Window));
+    int blocks = 0;
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next(), ++blocks)
+      QCOMPARE(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QCOMPARE(blocks, 3);
+    // Escape and Enter stay in the memo: nothing is clicked, nothing closes.
+    QSignalSpy closes(Control<QPushButton>(window_.get(), "btnClose"), &QPushButton::clicked);
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Escape);
+    QTest::keyClick(memo, Qt::Key_Return);
+    QCOMPARE(closes.count(), 0);
+    QVERIFY(window_->isVisible());
+    QCOMPARE(memo->toPlainText().count('\n'), 2);
+  }
+
+  void tabOrder() {
+    QCOMPARE(QApplication::focusWidget(), Grid(window_.get()));
+    const QStringList cycle = {"Memo2", "Memo1", "btnDefaults", "btnRevert", "btnSave", "btnClose", "DrawGrid1"};
+    for (const QString& name : cycle) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget()->objectName(), name);
+    }
+    const QStringList back = {"btnClose", "btnSave", "btnRevert", "btnDefaults", "Memo1", "Memo2", "DrawGrid1"};
+    for (const QString& name : back) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+      QCOMPARE(QApplication::focusWidget()->objectName(), name);
+    }
+    for (const char* name : {"Panel1", "Panel2", "Panel3", "Label1", "Label2", "Label3", "URLLabel", "Position"})
+      QCOMPARE(Control(window_.get(), name)->focusPolicy(), Qt::NoFocus);
+  }
+
+  void escape_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("grid") << "DrawGrid1" << int(Qt::NoModifier) << true;
+    QTest::newRow("button") << "btnSave" << int(Qt::NoModifier) << true;
+    QTest::newRow("grid, Shift") << "DrawGrid1" << int(Qt::ShiftModifier) << false;
+    QTest::newRow("grid, Ctrl") << "DrawGrid1" << int(Qt::ControlModifier) << false;
+    QTest::newRow("memo") << "Memo1" << int(Qt::NoModifier) << false;
+  }
+
+  void escape() {
+    QFETCH(QString, focus);
+    QFETCH(int, modifiers);
+    QFETCH(bool, closes);
+    QSignalSpy close_clicks(Control<QPushButton>(window_.get(), "btnClose"), &QPushButton::clicked);
+    QWidget* target = Control(window_.get(), focus.toLatin1().constData());
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(close_clicks.count(), closes ? 1 : 0);
+    QCOMPARE(window_->isVisible(), !closes);
+  }
+
+  void enterOnTheGridTogglesAndClicksNoButton() {
+    QList<std::shared_ptr<QSignalSpy>> spies;
+    for (const char* name : {"btnDefaults", "btnRevert", "btnSave", "btnClose"})
+      spies.append(std::make_shared<QSignalSpy>(Control<QPushButton>(window_.get(), name), &QPushButton::clicked));
+    QTest::keyClick(Grid(window_.get()), Qt::Key_Return);
+    for (const auto& spy : spies) QCOMPARE(spy->count(), 0);
+    QCOMPARE(int(AllowedChars[0]), 1);
+  }
+
+  void enterOnAFocusedButtonClicksIt() {
+    auto* revert = Control<QPushButton>(window_.get(), "btnRevert");
+    QSignalSpy clicks(revert, &QPushButton::clicked);
+    revert->setFocus();
+    QTest::keyClick(revert, Qt::Key_Return);
+    QCOMPARE(clicks.count(), 1);
+  }
+
+  void toggle_data() {
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("before");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("after");
+    QTest::newRow("space, allowed") << 65 << 1 << "space" << 0;
+    QTest::newRow("space, not allowed") << 0 << 0 << "space" << 1;
+    QTest::newRow("enter") << 200 << 0 << "enter" << 1;
+    QTest::newRow("keypad enter") << 200 << 0 << "keypad enter" << 1;
+    QTest::newRow("double-click") << 66 << 1 << "double-click" << 0;
+    QTest::newRow("double-click, flag 2") << 67 << 2 << "double-click" << 1;
+    QTest::newRow("space, flag 2") << 67 << 2 << "space" << 1;
+    QTest::newRow("other character") << 65 << 1 << "a" << 1;
+    QTest::newRow("digit") << 65 << 1 << "0" << 1;
+  }
+
+  void toggle() {
+    QFETCH(int, value);
+    QFETCH(int, before);
+    QFETCH(QString, input);
+    QFETCH(int, after);
+    TDrawGrid* grid = Grid(window_.get());
+    AllowedChars[value] = static_cast<std::uint8_t>(before);
+    TakeSnapshot();
+    const int col = value % 16;
+    const int row = value / 16;
+    if (input == "double-click") {
+      DoubleClick(grid, CellPoint(grid, col, row));
+    } else {
+      grid->MoveCurrent(col, row);
+      if (input == "space") QTest::keyClick(grid, Qt::Key_Space);
+      if (input == "enter") QTest::keyClick(grid, Qt::Key_Return);
+      if (input == "keypad enter") QTest::keyClick(grid, Qt::Key_Enter, Qt::KeypadModifier);
+      if (input.size() == 1) QTest::keyClick(grid, input[0].toLatin1());
+    }
+    QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(col, row));
+    QCOMPARE(int(AllowedChars[value]), after);
+    QCOMPARE(IsModified(), after != before);
+    // The repaint happened before the handler returned.
+    const QImage image = grid->grab().toImage();
+    const QRect cell = grid->CellRect(col, row).translated(grid->ClientOrigin());
+    // Sampled below the label and inside the focus frame.
+    QCOMPARE(image.pixelColor(cell.right() - 3, cell.bottom() - 3), after != 0 ? Green() : Red());
+  }
+
+  void toggleTwiceRestoresTheTable() {
+    TDrawGrid* grid = Grid(window_.get());
+    grid->MoveCurrent(1, 4);
+    QTest::keyClick(grid, Qt::Key_Space);
+    QVERIFY(IsModified());
+    QTest::keyClick(grid, Qt::Key_Space);
+    QVERIFY(!IsModified());
+  }
+
+  void doubleClickOnNoCellTogglesTheCurrentCell() {
+    TDrawGrid* grid = Grid(window_.get());
+    grid->MoveCurrent(2, 4);
+    const QString readout = Position()->Caption();
+    // The sunken border is on no cell.
+    DoubleClick(grid, QPoint(1, 1));
+    QCOMPARE(int(AllowedChars[0x42]), 0);
+    QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(2, 4));
+    QCOMPARE(Position()->Caption(), readout);
+  }
+
+  void readouts_data() {
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("65") << 65 << "0x41  065  'A'" << "0x41  065  'A'" << 1;
+    QTest::newRow("39") << 39 << "0x27  039  ''''" << "0x27  039  ''''" << 1;
+    QTest::newRow("233") << 233 << QString::fromUtf8("0xE9  233  'é'") << QString::fromUtf8("0xE9  233  'é'") << 1;
+    QTest::newRow("255") << 255 << QString::fromUtf8("0xFF  255  'ÿ'") << QString::fromUtf8("0xFF  255  'ÿ'") << 1;
+    QTest::newRow("0 ends the text") << 0 << QString("0x00  000  '") + QChar(u'\0') + "'" << "0x00  000  '" << 1;
+    QTest::newRow("38") << 38 << "0x26  038  '&'" << "0x26  038  '&'" << 1;
+    QTest::newRow("10") << 10 << "0x0A  010  '\n'" << "0x0A  010  '\n'" << 2;
+    QTest::newRow("13") << 13 << "0x0D  013  '\r'" << "0x0D  013  '\n'" << 2;
+    QTest::newRow("9") << 9 << "0x09  009  '\t'" << "0x09  009  '\t'" << 1;
+    QTest::newRow("128") << 128 << QString("0x80  128  '") + QChar(0x80) + "'" << QString("0x80  128  '") + QChar(0x80) + "'" << 1;
+    QTest::newRow("160") << 160 << QString("0xA0  160  '") + QChar(0xA0) + "'" << QString("0xA0  160  '") + QChar(0xA0) + "'" << 1;
+  }
+
+  void readouts() {
+    QFETCH(int, value);
+    QFETCH(QString, caption);
+    QFETCH(QString, shown);
+    QFETCH(int, lines);
+    TDrawGrid* grid = Grid(window_.get());
+    const int col = value % 16;
+    const int row = value / 16;
+    // By selection (the current cell starts at 0, so move away first)...
+    grid->MoveCurrent((col + 1) % 16, row);
+    grid->MoveCurrent(col, row);
+    QCOMPARE(Position()->Caption(), caption);
+    QCOMPARE(TCaptionLabel::ShownText(Position()->Caption()), shown);
+    const int line_height = Position()->fontMetrics().height();
+    QVERIFY(Position()->height() >= lines * line_height);
+    QVERIFY(Position()->height() < (lines + 1) * line_height);
+    // ...and by the pointer.
+    grid->MoveCurrent((col + 1) % 16, (row + 1) % 16);
+    MovePointer(grid, CellPoint(grid, col, row));
+    QCOMPARE(Position()->Caption(), caption);
+    QCOMPARE(grid->Col(), (col + 1) % 16);
+  }
+
+  void readoutDrawsAmpersandAsMnemonicAndTabsAtStops() {
+    TCaptionLabel* position = Position();
+    const QFontMetrics metrics = position->fontMetrics();
+    position->SetCaption(QStringLiteral("0x26  038  '&'"));
+    QCOMPARE(position->width(), metrics.size(TCaptionLabel::kDrawFlags, QStringLiteral("0x26  038  ''")).width());
+    const QImage underlined = position->grab().toImage();
+    position->SetCaption(QStringLiteral("0x26  038  ''"));
+    QVERIFY(underlined != position->grab().toImage());
+    position->SetCaption(QStringLiteral("0x09  009  '\t'"));
+    QVERIFY(position->width() > metrics.horizontalAdvance(QStringLiteral("0x09  009  ' '")));
+  }
+
+  void readoutKeepsItsTextOffTheCells() {
+    TDrawGrid* grid = Grid(window_.get());
+    MovePointer(grid, CellPoint(grid, 1, 4));
+    QCOMPARE(Position()->Caption(), QStringLiteral("0x41  065  'A'"));
+    // Held button, pointer dragged off the grid: still moves, on no cell.
+    QTest::mousePress(grid, Qt::LeftButton, Qt::NoModifier, CellPoint(grid, 1, 4));
+    QMouseEvent outside(QEvent::MouseMove, QPointF(-20, -20), grid->mapToGlobal(QPointF(-20, -20)), Qt::NoButton,
+                        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid, &outside);
+    QTest::mouseRelease(grid, Qt::LeftButton, Qt::NoModifier, CellPoint(grid, 1, 4));
+    QCOMPARE(Position()->Caption(), QStringLiteral("0x41  065  'A'"));
+    // A toggle does not change it either.
+    QTest::keyClick(grid, Qt::Key_Space);
+    QCOMPARE(Position()->Caption(), QStringLiteral("0x41  065  'A'"));
+  }
+
+  void keyMoveSetsTheReadoutUnderARestingPointer() {
+    TDrawGrid* grid = Grid(window_.get());
+    MovePointer(grid, CellPoint(grid, 9, 9));
+    QCOMPARE(Position()->Caption(), FormatPositionOf(0x99));
+    QTest::keyClick(grid, Qt::Key_Right);
+    QCOMPARE(Position()->Caption(), FormatPositionOf(0x01));
+    QTest::keyClick(grid, Qt::Key_Left);
+    QTest::keyClick(grid, Qt::Key_Left);
+    QCOMPARE(Position()->Caption(), FormatPositionOf(0x00));
+  }
+
+  void paintsTheTable() {
+    TDrawGrid* grid = Grid(window_.get());
+    AllowedChars[0x41] = 0;
+    AllowedChars[0x05] = 1;
+    AllowedChars[0xFE] = 7;
+    grid->Repaint();
+    const QImage image = grid->grab().toImage();
+    for (int value = 0; value < 256; ++value) {
+      const QRect cell = grid->CellRect(value % 16, value / 16).translated(grid->ClientOrigin());
+      QCOMPARE(image.pixelColor(cell.right() - 3, cell.bottom() - 3), AllowedChars[value] ? Green() : Red());
+      if (value == 0) continue;
+      // The white label at +3, +3 (antialiased: white or nearly).
+      const auto whitish = [&image](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return c.green() > 200 && c.blue() > 200;
+      };
+      int white = 0;
+      for (int y = cell.top() + 3; y < cell.bottom(); ++y)
+        for (int x = cell.left() + 3; x < cell.right(); ++x) white += whitish(x, y);
+      QVERIFY2(white > 10, qPrintable(QString::number(value)));
+      for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x < cell.left() + 3; ++x) QVERIFY(!whitish(x, y));
+    }
+    const QRect first = grid->CellRect(0, 0).translated(grid->ClientOrigin());
+    QCOMPARE(image.pixelColor(first.right() + 1, first.center().y()), QColor(240, 240, 240));
+    QCOMPARE(image.pixelColor(first.center().x(), first.bottom() + 1), QColor(240, 240, 240));
+  }
+
+ private:
+  static QString FormatPositionOf(int value);
+};
+
+QString tst_TfrmMain::FormatPositionOf(int value) {
+  return QString::asprintf("0x%02X  %03d  '", value, value) + QChar(static_cast<char16_t>(value)) + "'";
+}
+
+QTEST_MAIN(tst_TfrmMain)
+#include "tst_tfrmmain.moc"

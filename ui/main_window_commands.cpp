@@ -1,0 +1,80 @@
+// The window's commands and the question that guards closing it.
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QSessionManager>
+#include <QUrl>
+
+#include "filter/char_table.h"
+#include "filter/file_error.h"
+#include "filter/settings_file.h"
+#include "ui/error_box.h"
+#include "ui/main_window.h"
+
+namespace quelbix {
+
+void TfrmMain::btnDefaultsClick() {
+  SetDefaults();
+  // The stored choice goes at once; a file that cannot be removed is not reported.
+  try {
+    DeleteSettingsFile();
+  } catch (const FileError&) {
+  }
+  RepaintGrid();
+}
+
+void TfrmMain::btnRevertClick() {
+  RevertChars([this] { RepaintGrid(); });
+}
+
+void TfrmMain::btnSaveClick() {
+  ReportErrors(this, [] { SaveSettings(); });
+}
+
+void TfrmMain::btnCloseClick() { close(); }
+
+void TfrmMain::URLLabelClick() { QDesktopServices::openUrl(QUrl(URLLabel->text())); }
+
+void TfrmMain::FormCloseQuery(bool& CanClose) {
+  if (!isVisible() || !IsModified()) return;
+  QMessageBox box(QMessageBox::Information, QStringLiteral("Confirm"), QStringLiteral("Save Changes?"),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Yes:
+      SaveSettings();
+      CanClose = true;
+      break;
+    case QMessageBox::No:
+      CanClose = true;
+      break;
+    case QMessageBox::Cancel:
+      CanClose = false;
+      break;
+    default:
+      break;
+  }
+}
+
+// A failed save on Yes shows the error box and keeps the window open.
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  bool CanClose = true;
+  if (!ReportErrors(this, [&] { FormCloseQuery(CanClose); })) CanClose = false;
+  event->setAccepted(CanClose);
+}
+
+bool TfrmMain::SessionEndQuery() {
+  bool CanClose = true;
+  if (!ReportErrors(this, [&] { FormCloseQuery(CanClose); })) CanClose = false;
+  return CanClose;
+}
+
+void TfrmMain::CommitDataRequest(QSessionManager& manager) {
+  if (!isVisible() || !IsModified() || !manager.allowsInteraction()) return;
+  const bool may_end = SessionEndQuery();
+  manager.release();
+  if (!may_end) manager.cancel();
+}
+
+}  // namespace quelbix

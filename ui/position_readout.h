@@ -1,0 +1,15 @@
+// The readout of a grid cell: its value in hexadecimal and decimal, and the
+// character itself.
+#pragma once
+
+#include <QString>
+
+namespace quelbix {
+
+// Digit table of the cell labels and readouts, indexed by a nibble.
+inline constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// "0x41  065  'A'" for row 4, column 1; a quote character is doubled.
+QString FormatPosition(int row, int column);
+
+}  // namespace quelbix
