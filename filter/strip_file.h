@@ -41,7 +41,13 @@ class PosixStripTarget final : public StripTarget {
 };
 
 struct StripOptions {
-  std::size_t block_size = 1 << 20;
+  // Tuned with scripts/bench --sweep (256 MiB page-cached files, AVX-512
+  // kernel): 128 KiB to 1 MiB measure within noise of each other, 64 KiB
+  // and below pay for the extra calls (+15-25%), 2 MiB and up for leaving
+  // the L2 cache. 256 KiB keeps the block in L2 also on CPUs with 512 KiB of
+  // it, and the memory small; StripFile shrinks it to the size of a smaller
+  // file.
+  std::size_t block_size = 256 << 10;
   StripKernel kernel = nullptr;  // null: the dispatched one
   const platform::StopFlag* stop = nullptr;
 };

@@ -11,13 +11,30 @@ namespace quelbix {
 
 // Writes the bytes of in[0, n) whose table entry is non-zero to out, in order,
 // and returns how many there were. out may equal in (compaction in place);
-// otherwise the two must not overlap.
+// otherwise the two must not overlap. out must have room for n bytes: a kernel
+// may store scratch bytes past the kept ones, but never at or beyond out + n,
+// and, in place, never ahead of the bytes it has already read.
 using StripKernel = std::size_t (*)(const std::uint8_t* in, std::size_t n,
                                     std::uint8_t* out, const CharTable& table);
 
 // The portable reference every other kernel must agree with.
 std::size_t StripBlockScalar(const std::uint8_t* in, std::size_t n,
                              std::uint8_t* out, const CharTable& table);
+
+#if defined(__x86_64__)
+#define QUELBIX_HAVE_X86_KERNELS 1
+// Vector kernels; call one only when the CPU has its instruction set
+// (SupportedKernels() lists those it has).
+// SSSE3: nibble lookup with pshufb, compaction by 8-byte shuffle table.
+std::size_t StripBlockSsse3(const std::uint8_t* in, std::size_t n,
+                            std::uint8_t* out, const CharTable& table);
+// AVX2 (+ POPCNT): the same on 32 bytes at a time.
+std::size_t StripBlockAvx2(const std::uint8_t* in, std::size_t n,
+                           std::uint8_t* out, const CharTable& table);
+// AVX-512 VBMI2 (+ VBMI, BW): vpermi2b lookup, vpcompressb compaction.
+std::size_t StripBlockAvx512Vbmi2(const std::uint8_t* in, std::size_t n,
+                                  std::uint8_t* out, const CharTable& table);
+#endif
 
 struct KernelInfo {
   std::string_view name;

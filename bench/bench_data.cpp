@@ -1,0 +1,77 @@
+#include "bench/bench_data.h"
+
+#include <cstring>
+
+namespace quelbix::bench {
+
+namespace {
+
+// xorshift64*: fast, deterministic, good enough for test data.
+struct Rng {
+  std::uint64_t state;
+  std::uint64_t Next() {
+    state ^= state >> 12;
+    state ^= state << 25;
+    state ^= state >> 27;
+    return state * 0x2545F4914F6CDD1Dull;
+  }
+};
+
+constexpr const char* kWords[] = {
+    "the",     "of",     "and",    "to",      "in",     "is",     "that",   "for",
+    "it",      "as",     "was",    "with",    "be",     "by",     "on",     "not",
+    "he",      "this",   "are",    "or",      "his",    "from",   "at",     "which",
+    "but",     "have",   "an",     "had",     "they",   "you",    "were",   "their",
+    "one",     "all",    "we",     "can",     "her",    "has",    "there",  "been",
+    "file",    "strip",  "byte",   "value",   "buffer", "kernel", "table",  "block",
+    "quickly", "system", "process", "written", "between", "machine", "allowed", "character"};
+constexpr const char* kPunctuation[] = {" ", " ", " ", " ", " ", " ", ", ", ". ", "; ", ": "};
+constexpr const char* kOdd[] = {"\xc3\xa9", "\xc3\xbc", "\xe2\x80\x94", "\x1b", "\f", "\x00"};
+
+}  // namespace
+
+void FillText(std::uint8_t* out, std::size_t size, std::uint64_t seed) {
+  Rng rng{seed * 0x9E3779B97F4A7C15ull + 1};
+  std::size_t at = 0;
+  const auto put = [&](const char* text, std::size_t length) {
+    for (std::size_t j = 0; j < length && at < size; ++j) out[at++] = static_cast<std::uint8_t>(text[j]);
+  };
+  std::size_t column = 0;
+  while (at < size) {
+    const std::uint64_t r = rng.Next();
+    if ((r & 31) == 0) {
+      const char* odd = kOdd[(r >> 8) % 6];
+      put(odd, (r >> 8) % 6 == 5 ? 1 : std::strlen(odd));
+    }
+    const char* word = kWords[(r >> 16) % (sizeof kWords / sizeof *kWords)];
+    const std::size_t length = std::strlen(word);
+    put(word, length);
+    column += length + 1;
+    if (column > 72) {
+      if ((r >> 40) % 8 == 0)
+        put("\r\n", 2);
+      else if ((r >> 40) % 16 == 1)
+        put("\n\t", 2);
+      else
+        put("\n", 1);
+      column = 0;
+    } else {
+      put(kPunctuation[(r >> 48) % 10], (r >> 48) % 10 < 6 ? 1 : 2);
+    }
+  }
+}
+
+void FillRandom(std::uint8_t* out, std::size_t size, std::uint64_t seed) {
+  Rng rng{seed * 0xD1B54A32D192ED03ull + 7};
+  std::size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    const std::uint64_t r = rng.Next();
+    std::memcpy(out + at, &r, 8);
+  }
+  if (at < size) {
+    const std::uint64_t r = rng.Next();
+    std::memcpy(out + at, &r, size - at);
+  }
+}
+
+}  // namespace quelbix::bench

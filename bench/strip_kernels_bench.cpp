@@ -1,0 +1,94 @@
+// Throughput of every kernel this CPU runs, on text-like and random bytes,
+// for the block sizes of interest. Bytes per second are of input.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/bench_data.h"
+#include "filter/char_table.h"
+#include "filter/strip_dispatch.h"
+
+namespace quelbix::bench {
+namespace {
+
+// The data cycles through a window of 256 KiB + n: the block is in cache, as
+// it is in the strip, where the read has just put it there.
+std::size_t Next(std::size_t offset, std::size_t n, std::size_t size) {
+  const std::size_t window = std::min<std::size_t>(size - n, 256u << 10);
+  return window == 0 ? 0 : (offset + n) % window;
+}
+
+// Separate buffers: the kernel alone.
+void Separate(benchmark::State& state, StripKernel kernel, const std::vector<std::uint8_t>* data) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  const CharTable table = DefaultSet();
+  std::vector<std::uint8_t> out(n);
+  std::size_t offset = 0;
+  for (auto _ : state) {
+    const std::uint8_t* in = data->data() + offset;
+    benchmark::DoNotOptimize(kernel(in, n, out.data(), table));
+    benchmark::ClobberMemory();
+    offset = Next(offset, n, data->size());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(n));
+}
+
+// In place, as the strip calls it: the block is refilled first (memcpy
+// included in the time; see the memcpy row).
+void InPlace(benchmark::State& state, StripKernel kernel, const std::vector<std::uint8_t>* data) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  const CharTable table = DefaultSet();
+  std::vector<std::uint8_t> block(n);
+  std::size_t offset = 0;
+  for (auto _ : state) {
+    std::memcpy(block.data(), data->data() + offset, n);
+    if (kernel) benchmark::DoNotOptimize(kernel(block.data(), n, block.data(), table));
+    benchmark::ClobberMemory();
+    offset = Next(offset, n, data->size());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(n));
+}
+
+const std::vector<std::uint8_t>& TextData() {
+  static const std::vector<std::uint8_t> data = Text(4u << 20);
+  return data;
+}
+const std::vector<std::uint8_t>& RandomData() {
+  static const std::vector<std::uint8_t> data = Random(4u << 20);
+  return data;
+}
+
+void Register() {
+  const std::vector<std::int64_t> sizes = {100, 4096, 64 << 10, 256 << 10, 1 << 20};
+  for (const auto& [label, data] : {std::pair{"text", &TextData()}, std::pair{"random", &RandomData()}}) {
+    for (const KernelInfo& info : SupportedKernels()) {
+      auto* b = benchmark::RegisterBenchmark(
+          (std::string("separate/") + label + "/" + std::string(info.name)).c_str(), Separate,
+          info.kernel, data);
+      for (std::int64_t size : sizes) b->Arg(size);
+    }
+    for (const KernelInfo& info : SupportedKernels()) {
+      auto* b = benchmark::RegisterBenchmark(
+          (std::string("in_place/") + label + "/" + std::string(info.name)).c_str(), InPlace,
+          info.kernel, data);
+      for (std::int64_t size : {4096, 256 << 10, 1 << 20}) b->Arg(size);
+    }
+    auto* b = benchmark::RegisterBenchmark((std::string("in_place/") + label + "/memcpy_only").c_str(),
+                                           InPlace, StripKernel{nullptr}, data);
+    for (std::int64_t size : {4096, 256 << 10, 1 << 20}) b->Arg(size);
+  }
+}
+
+}  // namespace
+}  // namespace quelbix::bench
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  quelbix::bench::Register();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
