@@ -1,10 +1,10 @@
-// The benchmark of issue 3, run by hand (scripts/bench). In one run, on the
+// The strip benchmark, run by hand (scripts/bench). In one run, on the
 // same freshly copied, page-cached 256 MiB file (text-like, then random):
 //   quelbix FILE  |  rewrite_in_place FILE (unfiltered, 1 MiB blocks)  |
 //   tr -cd '\11\12\15\40-\176' < FILE > OUT
 // then a 100-byte strip against a do-nothing C program, and the peak memory
 // (/usr/bin/time -f %M) of a 256 MiB and a 4 GiB strip. Prints medians and
-// the ratios of the issue's targets, and checks that quelbix, tr -cd and the
+// the ratios against their targets, and checks that quelbix, tr -cd and the
 // scalar kernel give the same bytes.
 #include <fcntl.h>
 #include <spawn.h>
@@ -395,7 +395,7 @@ class Bench {
   void PrintHeader() {
     struct utsname u {};
     ::uname(&u);
-    std::printf("quelbix benchmark (issue 3)\n");
+    std::printf("quelbix benchmark\n");
     std::printf("  cpu: %s, %ld cpus; kernel %s\n", CpuModel().c_str(), ::sysconf(_SC_NPROCESSORS_ONLN), u.release);
     std::printf("  files in %s (%s); %d timed runs each; every copy %s\n", root_.c_str(),
                 FsType(root_).c_str(), o_.runs,

@@ -101,7 +101,10 @@ std::string BinDir() {
 bool BlockedOnFlock(pid_t pid) {
   std::ifstream locks("/proc/locks");
   std::string line;
-  const std::string pid_text = " " + std::to_string(pid) + " ";
+  // Built in steps: g++ 12 -O2 gives a false -Wrestrict on " " + s + " ".
+  std::string pid_text = " ";
+  pid_text += std::to_string(pid);
+  pid_text += ' ';
   while (std::getline(locks, line))
     if (line.find("-> FLOCK") != std::string::npos && line.find(pid_text) != std::string::npos)
       return true;
