@@ -53,7 +53,11 @@ int main(int argc, char** argv) {
 
   quelbix::TfrmMain frmMain;
   quelbix::SetDefaults();
-  quelbix::ReportErrors(nullptr, [&] { quelbix::LoadSettings([&] { frmMain.RepaintGrid(); }); });
+  const bool loaded =
+      quelbix::ReportErrors(nullptr, [&] { quelbix::LoadSettings([&] { frmMain.RepaintGrid(); }); });
+  // The default set is shown in place of a set that could not be read; it
+  // counts as unchanged until the user changes it.
+  if (!loaded) quelbix::TakeSnapshot();
   frmMain.show();
   const int status = application.exec();
   return status != 0 ? status : request.exit_status;

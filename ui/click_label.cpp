@@ -4,6 +4,12 @@
 
 namespace quelbix {
 
+bool TClickLabel::event(QEvent* event) {
+  const bool handled = QLabel::event(event);
+  if (event->type() == QEvent::Show || event->type() == QEvent::FontChange) adjustSize();
+  return handled;
+}
+
 void TClickLabel::mouseReleaseEvent(QMouseEvent* event) {
   QLabel::mouseReleaseEvent(event);
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();

@@ -1,4 +1,5 @@
-// A label that reports a left click.
+// The link label: reports a left click, and sizes itself to its text when
+// shown (a substitute font may be wider than the design one).
 #pragma once
 
 #include <QLabel>
@@ -15,6 +16,7 @@ class TClickLabel : public QLabel {
   void clicked();
 
  protected:
+  bool event(QEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 };
 

@@ -68,8 +68,10 @@ wait_editor() {
 }
 
 # Screen point of a cell's middle, of a control's middle.
-cell_x() { echo $((ex + 23 + 2 + ($1 % 16) * 27 + 13)); }
-cell_y() { echo $((ey + 61 + 79 + 2 + ($1 / 16) * 27 + 20)); }
+cell_left() { echo $((ex + 23 + 2 + ($1 % 16) * 27)); }
+cell_top() { echo $((ey + 61 + 79 + 2 + ($1 / 16) * 27)); }
+cell_x() { echo $(($(cell_left "$1") + 13)); }
+cell_y() { echo $(($(cell_top "$1") + 13)); }
 button_x() { case $1 in Defaults) echo $((ex + 29 + 36));; Revert) echo $((ex + 149 + 36));;
                         Save) echo $((ex + 267 + 36));; Close) echo $((ex + 386 + 36));; esac; }
 button_y() { echo $((ey + 644 + 52 + 12)); }
@@ -80,8 +82,8 @@ double_click_cell() { xdotool mousemove --sync "$(cell_x "$1")" "$(cell_y "$1")"
 
 pixel() { convert "$work/shot.png" -format "%[pixel:p{$1,$2}]" info:; }
 shoot() { import -window root "$work/shot.png"; }
-# The colour of a cell, sampled away from its label.
-cell_colour() { pixel $(($(cell_x "$1") + 10)) $(($(cell_y "$1") + 4)); }
+# The colour of a cell, sampled below its label and inside the focus frame.
+cell_colour() { pixel $(($(cell_left "$1") + 22)) $(($(cell_top "$1") + 22)); }
 cell_is() { shoot && [[ "$(cell_colour "$1")" == "$2" ]]; }
 green='srgb(0,128,0)' red='srgb(255,0,0)'
 wait_cell() { until_ok 10 cell_is "$1" "$2" || fail "cell $1 is $(cell_colour "$1"), not $2"; }
@@ -106,12 +108,12 @@ settings_are() { [[ -f "$settings" ]] && diff <(file_entries "$settings") <(expe
 
 alive() { kill -0 "$1" 2>/dev/null; }
 gone() { ! alive "$1"; }
-# exit_status PID: waits (bounded) for a background job and prints its status.
-exit_status() {
+# reap PID: waits (bounded) for a background job; its exit status goes to $status.
+status=
+reap() {
   until_ok 30 gone "$1" || fail "process $1 did not end"
-  local status=0
+  status=0
   wait "$1" || status=$?
-  echo "$status"
 }
 
 # --- The window appears with green and red cells; toggles; Save writes.
@@ -151,7 +153,7 @@ xdotool windowfocus --sync "$editor"
 click_button Close
 confirm=$(wait_window '^Confirm$')
 xdotool windowfocus --sync "$confirm" key Return
-status=$(exit_status "$pid")
+reap "$pid"
 [[ "$status" == 0 ]] || fail "editor exited with $status"
 settings_are 0=1 65=0 128=1 || fail "Yes did not save"
 
@@ -167,7 +169,7 @@ wait_cell 0 "$red"
 xdotool windowfocus --sync "$editor" key Escape
 confirm=$(wait_window '^Confirm$')
 xdotool windowfocus --sync "$confirm" key n
-status=$(exit_status "$pid")
+reap "$pid"
 [[ "$status" == 0 && ! -e "$settings" ]] || fail "No after Defaults: status $status"
 
 step "a file that cannot be opened: the message first, then the editor, then a failure status"
@@ -178,8 +180,24 @@ no_window "$main_title" || fail "editor shown before the message"
 xdotool windowfocus --sync "$message" key Return
 wait_editor
 xdotool key Escape
-status=$(exit_status "$pid")
+reap "$pid"
 [[ "$status" != 0 ]] || fail "failed open ended with status 0"
+
+step "settings that cannot be read: the error box first, then the editor with the default set"
+mkdir -p "${settings%/*}"
+mkfifo "$settings"
+"$bin_dir/quelbix" &
+pid=$!
+error_box=$(wait_window '^Quelbiron$')
+no_window "$main_title" || fail "editor shown before the error box"
+xdotool windowfocus --sync "$error_box" key Return
+wait_editor
+shoot
+[[ "$(cell_colour 65)" == "$green" && "$(cell_colour 0)" == "$red" ]] || fail "default set not shown"
+xdotool key Escape
+reap "$pid"
+[[ "$status" == 1 ]] || fail "unreadable settings ended with status $status"
+rm "$settings"
 
 step "a strip started while an editor is open waits for it, then uses the saved table"
 "$bin_dir/quelbix" &
@@ -200,9 +218,9 @@ wait_cell 1 "$green"
 click_button Save
 until_ok 10 settings_are 1=1 || fail "settings not saved"
 xdotool windowfocus --sync "$editor" key Escape
-status=$(exit_status "$pid")
+reap "$pid"
 [[ "$status" == 0 ]] || fail "editor exited with $status"
-status=$(exit_status "$strip_pid")
+reap "$strip_pid"
 [[ "$status" == 0 ]] || fail "strip exited with $status"
 [[ "$(od -An -tx1 "$work/strip-me" | tr -d ' \n')" == 4101420a ]] ||
   fail "stripped to $(od -An -tx1 "$work/strip-me")"

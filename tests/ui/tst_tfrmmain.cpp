@@ -65,13 +65,13 @@ class tst_TfrmMain : public QObject {
       row("Label2", QRect(s.label2, 552, 117, 19));
       row("Label3", QRect(s.label3, 552, 127, 19));
       row("Label1", QRect(12, 8, 184, 19));
-      row("URLLabel", QRect(200, 8, 239, 18));
       row("btnDefaults", QRect(s.defaults, 52, 72, 25));
       row("btnRevert", QRect(s.revert, 52, 72, 25));
       row("btnSave", QRect(s.save, 52, 72, 25));
       row("btnClose", QRect(s.close, 52, 72, 25));
-      // Sized to its text: only its place is fixed, under the grid's left edge.
+      // Sized to their text: only their place is fixed.
       row("Position", QRect(s.grid, 524, 0, 0));
+      row("URLLabel", QRect(200, 8, 0, 0));
     }
   }
 
@@ -147,6 +147,7 @@ class tst_TfrmMain : public QObject {
     QCOMPARE(Position()->Caption(), QString());
     QCOMPARE(Control(window_.get(), "URLLabel")->toolTip(), QStringLiteral("https://www.vorantic.example/"));
     QCOMPARE(Control(window_.get(), "URLLabel")->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(Control(window_.get(), "URLLabel")->size(), Control(window_.get(), "URLLabel")->sizeHint());
     QCOMPARE(Grid(window_.get())->cursor().shape(), Qt::CrossCursor);
   }
 
