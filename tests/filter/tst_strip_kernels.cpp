@@ -16,11 +16,13 @@
 #include "filter/strip_file.h"
 #include "filter/strip_kernel.h"
 #include "platform/posix_file.h"
+#include "tests/support/memory_target.h"
 
 namespace quelbix {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using testing::Bytes;
+using testing::MemoryTarget;
 
 Bytes Expected(const Bytes& content, const CharTable& table) {
   Bytes kept;
@@ -210,31 +212,6 @@ TEST(StripKernels, EveryByteValueAtEveryLane) {
 }
 
 // --- The pass at block boundaries -------------------------------------------
-
-class MemoryTarget final : public StripTarget {
- public:
-  explicit MemoryTarget(Bytes content) : content_(std::move(content)) {}
-  platform::IoResult ReadAt(std::uint8_t* buffer, std::size_t size, std::uint64_t offset) override {
-    if (offset >= content_.size()) return {0, 0};
-    const std::size_t n = std::min<std::size_t>(size, content_.size() - offset);
-    std::copy_n(content_.begin() + static_cast<std::ptrdiff_t>(offset), n, buffer);
-    return {n, 0};
-  }
-  platform::IoResult WriteAt(const std::uint8_t* buffer, std::size_t size,
-                             std::uint64_t offset) override {
-    if (offset + size > content_.size()) content_.resize(offset + size);
-    std::copy_n(buffer, size, content_.begin() + static_cast<std::ptrdiff_t>(offset));
-    return {size, 0};
-  }
-  int Truncate(std::uint64_t length) override {
-    content_.resize(length);
-    return 0;
-  }
-  const Bytes& content() const { return content_; }
-
- private:
-  Bytes content_;
-};
 
 struct BoundaryCase {
   std::string name;

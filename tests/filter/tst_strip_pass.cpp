@@ -9,63 +9,16 @@
 #include "filter/char_table.h"
 #include "filter/strip_file.h"
 #include "platform/stop_signals.h"
+#include "tests/support/memory_target.h"
 #include "tests/support/temp_dir.h"
 
 namespace quelbix {
 namespace {
 
 using testing::Bytes;
+using testing::MemoryTarget;
 using testing::Filtered;
 using testing::RandomBytes;
-
-// A file in memory whose calls can be made to fail or to raise a signal.
-class MemoryTarget : public StripTarget {
- public:
-  explicit MemoryTarget(Bytes content) : content_(std::move(content)) {}
-
-  int fail_read_at = -1;     // 0-based read call that fails with EIO
-  int fail_writes_from = -1; // write calls from this one on fail with ENOSPC
-  int fail_writes_count = 1; // how many writes fail from there
-  bool fail_truncate = false;
-  int raise_at_read = -1;    // read call before which SIGTERM is raised
-
-  platform::IoResult ReadAt(std::uint8_t* buffer, std::size_t size, std::uint64_t offset) override {
-    const int call = reads_++;
-    if (call == raise_at_read) std::raise(SIGTERM);
-    if (call == fail_read_at) return {0, EIO};
-    if (offset >= content_.size()) return {0, 0};
-    const std::size_t n = std::min<std::size_t>(size, content_.size() - offset);
-    std::copy_n(content_.begin() + static_cast<std::ptrdiff_t>(offset), n, buffer);
-    return {n, 0};
-  }
-  platform::IoResult WriteAt(const std::uint8_t* buffer, std::size_t size,
-                             std::uint64_t offset) override {
-    const int call = writes_++;
-    if (fail_writes_from >= 0 && call >= fail_writes_from && call < fail_writes_from + fail_writes_count) {
-      // A failing write may still have put part of its bytes down.
-      const std::size_t partial = size / 2;
-      Place(buffer, partial, offset);
-      return {partial, ENOSPC};
-    }
-    Place(buffer, size, offset);
-    return {size, 0};
-  }
-  int Truncate(std::uint64_t length) override {
-    if (fail_truncate) return EIO;
-    content_.resize(length);
-    return 0;
-  }
-  const Bytes& content() const { return content_; }
-
- private:
-  void Place(const std::uint8_t* buffer, std::size_t size, std::uint64_t offset) {
-    if (offset + size > content_.size()) content_.resize(offset + size);
-    std::copy_n(buffer, size, content_.begin() + static_cast<std::ptrdiff_t>(offset));
-  }
-  Bytes content_;
-  int reads_ = 0;
-  int writes_ = 0;
-};
 
 constexpr std::size_t kBlock = 4096;
 
