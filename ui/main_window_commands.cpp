@@ -14,17 +14,19 @@
 namespace quelbix {
 
 void TfrmMain::btnDefaultsClick() {
-  SetDefaults();
-  // The stored choice goes at once; a file that cannot be removed is not reported.
-  try {
-    DeleteSettingsFile();
-  } catch (const FileError&) {
-  }
-  RepaintGrid();
+  ReportErrors(this, [this] {
+    SetDefaults();
+    // The stored choice goes at once; a file that cannot be removed is not reported.
+    try {
+      DeleteSettingsFile();
+    } catch (const FileError&) {
+    }
+    RepaintGrid();
+  });
 }
 
 void TfrmMain::btnRevertClick() {
-  RevertChars([this] { RepaintGrid(); });
+  ReportErrors(this, [this] { RevertChars([this] { RepaintGrid(); }); });
 }
 
 void TfrmMain::btnSaveClick() {

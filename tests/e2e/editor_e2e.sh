@@ -128,6 +128,15 @@ shoot
 [[ "$(pixel $((ex + 112 + 2)) $((ey + 61 + 552 + 2)))" == "$green" ]] || fail "no green legend"
 [[ "$(pixel $((ex + 254 + 2)) $((ey + 61 + 552 + 2)))" == "$red" ]] || fail "no red legend"
 [[ "$(pixel $((ex + 23 + 2 + 26)) $((ey + 61 + 79 + 2 + 5)))" == 'srgb(240,240,240)' ]] || fail "grid line colour"
+# The editor holds the instance lock, but would not hand it to a program it
+# starts (the browser behind the link).
+lock_fd=
+for fd in /proc/"$pid"/fd/*; do
+  [[ "$(readlink "$fd")" == "$XDG_RUNTIME_DIR/TovraniMutex" ]] && lock_fd=${fd##*/}
+done
+[[ -n "$lock_fd" ]] || fail "the editor does not hold the lock"
+flags=$(awk '/^flags:/ {print $2}' /proc/"$pid"/fdinfo/"$lock_fd")
+(((8#$flags & 8#2000000) != 0)) || fail "the lock is inherited by programs the editor starts"
 
 step "double-click and Space toggle, Save writes the file"
 double_click_cell 0

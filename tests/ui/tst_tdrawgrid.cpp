@@ -21,10 +21,12 @@ class CellPainter : public QObject {
       ++calls;
       rects[row * 16 + col] = rect;
       pens[row * 16 + col] = canvas.pen().color();
+      font_pixels = canvas.font().pixelSize();
       canvas.fillRect(rect, CellColour(col, row));
     });
   }
   int calls = 0;
+  int font_pixels = 0;
   QRect rects[256];
   QColor pens[256];
 };
@@ -115,6 +117,8 @@ class tst_TDrawGrid : public QObject {
       }
     }
     QCOMPARE(image.pixelColor(origin + QPoint(cell, cell)), line);
+    // The 16-pixel font scales with the cells: 24 device pixels at 39-pixel cells.
+    QCOMPARE(painter.font_pixels, expected_cell_ * 16 / 26);
   }
 
   void unfocusedCurrentCellGetsTheSelectionTextColour() {

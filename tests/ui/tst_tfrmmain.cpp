@@ -423,6 +423,14 @@ class tst_TfrmMain : public QObject {
     QApplication::sendEvent(grid, &outside);
     QTest::mouseRelease(grid, Qt::LeftButton, Qt::NoModifier, CellPoint(grid, 1, 4));
     QCOMPARE(Position()->Caption(), QStringLiteral("0x41  065  'A'"));
+    // Nor does the margin that a fractional scale leaves right of the cells.
+    const QSize client = grid->ClientSize();
+    if (client.width() > 16 * (grid->CellSize() + 1) - 1) {
+      const QPointF margin = QPointF(grid->ClientOrigin() + QPoint(client.width() - 1, 5)) / grid->devicePixelRatioF();
+      QCOMPARE(grid->MouseToCell(grid->ClientPoint(margin).x(), grid->ClientPoint(margin).y()), QPoint(-1, -1));
+      MovePointer(grid, margin.toPoint());
+      QCOMPARE(Position()->Caption(), QStringLiteral("0x41  065  'A'"));
+    }
     // A toggle does not change it either.
     QTest::keyClick(grid, Qt::Key_Space);
     QCOMPARE(Position()->Caption(), QStringLiteral("0x41  065  'A'"));
