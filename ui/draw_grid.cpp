@@ -178,8 +178,11 @@ void TDrawGrid::SelectUnderPointer(const QPointF& widget_point) {
 }
 
 void TDrawGrid::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) SelectUnderPointer(event->position());
-  QFrame::mousePressEvent(event);
+  if (event->button() != Qt::LeftButton) {
+    QFrame::mousePressEvent(event);
+    return;
+  }
+  SelectUnderPointer(event->position());
 }
 
 void TDrawGrid::mouseDoubleClickEvent(QMouseEvent* event) {
