@@ -16,10 +16,13 @@ namespace quelbix {
 void TfrmMain::btnDefaultsClick() {
   ReportErrors(this, [this] {
     SetDefaults();
-    // The stored choice goes at once; a file that cannot be removed is not reported.
+    // The stored choice goes at once. The grid shows the default set even when
+    // the file cannot be removed; the error box then says so.
     try {
       DeleteSettingsFile();
     } catch (const FileError&) {
+      RepaintGrid();
+      throw;
     }
     RepaintGrid();
   });

@@ -5,6 +5,7 @@
 #include "filter/char_table.h"
 #include "filter/file_error.h"
 #include "filter/settings_file.h"
+#include "tests/support/immutable_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace quelbix {
@@ -208,6 +209,24 @@ TEST_F(SettingsFileTest, SaveFailsCleanlyWhenTheFolderCannotBeMade) {
 TEST_F(SettingsFileTest, DeleteWithNoFileReportsNothing) {
   EXPECT_NO_THROW(DeleteSettingsFile());
   EXPECT_NO_THROW(DeleteSettingsFile());
+}
+
+TEST_F(SettingsFileTest, AFileThatCannotBeDeletedIsReported) {
+  PlaceFile({1, 1, 1});
+  LoadSettings();
+  const testing::ImmutableFile immutable(File());
+  if (!immutable.set()) GTEST_SKIP() << "no immutable files here";
+  const std::string expected =
+      "Cannot delete file \"" + dir_.path() + "/Vorantic/Quelbix//Quelbix.dat\". Operation not permitted";
+  try {
+    DeleteSettingsFile();
+    FAIL() << "deleting an immutable file succeeded";
+  } catch (const FileError& error) {
+    EXPECT_EQ(std::string(error.what()), expected);
+  }
+  SetDefaults();
+  EXPECT_THROW(SaveSettings(), FileError) << "the save of the default set deletes, and says so";
+  EXPECT_TRUE(Exists(File()));
 }
 
 TEST(FileErrorTest, TrimsTrailingBlanksPeriodsAndLineBreaksOfTheReason) {

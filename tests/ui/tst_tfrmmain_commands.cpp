@@ -7,6 +7,7 @@
 
 #include "ui/caption_label.h"
 #include "ui/error_box.h"
+#include "tests/support/immutable_file.h"
 #include "ui_test_support.h"
 #include "window_fixture.h"
 
@@ -266,6 +267,22 @@ class tst_TfrmMainCommands : public QObject {
     // Still usable.
     ToggleValue200();
     QVERIFY(!IsModified());
+  }
+
+  void defaultsThatCannotDeleteTheFileShowsTheErrorBox() {
+    Open(Start::kCustomFile);
+    const quelbix::testing::ImmutableFile immutable(sandbox_->FileName().toStdString());
+    if (!immutable.set()) QSKIP("no immutable files here");
+    answerer_->Queue(QMessageBox::Ok);
+    Click("btnDefaults");
+    QCOMPARE(answerer_->Seen().size(), 1);
+    const SeenBox& box = answerer_->Seen().first();
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY2(box.text.startsWith(QStringLiteral("Cannot delete file \"") + sandbox_->FileName() + "\". "),
+             qPrintable(box.text));
+    QVERIFY(IsDefaultSet());
+    QCOMPARE(CellPixel(0x41), QColor(0, 128, 0));
+    QVERIFY(window_->isVisible());
   }
 
   void yesWhoseSaveFailsAbandonsTheClose() {
