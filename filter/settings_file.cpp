@@ -96,14 +96,13 @@ void LoadSettings(const RedrawRequest& redraw) {
 }
 
 void SaveSettings() {
-  const std::string path = SettingsFileName();
   if (IsDefaultSet()) {
     DeleteSettingsFile();
     return;
   }
   const std::string folder = SettingsFolderName();
   CreateFolderChain(folder);
-  WriteReplacing(folder, path);
+  WriteReplacing(folder, SettingsFileName());
   TakeSnapshot();
 }
 

@@ -18,11 +18,6 @@ constexpr int kOpenAttempts = 5;
 // Stands in for an errno when the path names something other than a file.
 constexpr int kNotRegularFile = -1;
 
-struct Positions {
-  std::uint64_t read = 0;   // first byte not yet read
-  std::uint64_t write = 0;  // where the next kept byte goes
-};
-
 bool StopRequested(const StripOptions& options) {
   return options.stop != nullptr && *options.stop != 0;
 }
@@ -48,10 +43,12 @@ int CloseGap(StripTarget& target, std::uint8_t* buffer, std::size_t block_size,
   return target.Truncate(write);
 }
 
+// The report's counts say where the pass stood: bytes_kept is the end of the
+// stripped part, bytes_read the start of the untouched rest.
 PassReport StopEarly(StripTarget& target, std::uint8_t* buffer, const StripOptions& options,
-                     PassReport report, std::uint64_t write, std::uint64_t rest) {
-  const int gap_error =
-      CloseGap(target, buffer, options.block_size, write, rest, &report.final_length);
+                     PassReport report) {
+  const int gap_error = CloseGap(target, buffer, options.block_size, report.bytes_kept,
+                                 report.bytes_read, &report.final_length);
   if (gap_error != 0) {
     report.status = PassStatus::kDamaged;
     if (report.error == 0) report.error = gap_error;
@@ -77,50 +74,44 @@ PassReport Failed(PassReport report, const char* call, int error) {
 PassReport StripPass(StripTarget& target, const CharTable& table, std::uint8_t* buffer,
                      const StripOptions& options) {
   const StripKernel kernel = options.kernel ? options.kernel : ActiveKernel().kernel;
+  // bytes_read is the first byte not yet read, bytes_kept where the next
+  // kept byte goes.
   PassReport report;
-  Positions at;
   for (;;) {
     if (StopRequested(options))
-      return StopEarly(target, buffer, options, Interrupted(report, *options.stop), at.write,
-                       at.read);
-    const platform::IoResult got = target.ReadAt(buffer, options.block_size, at.read);
-    if (!got.ok())
-      return StopEarly(target, buffer, options, Failed(report, "read", got.error), at.write,
-                       at.read);
+      return StopEarly(target, buffer, options, Interrupted(report, *options.stop));
+    const platform::IoResult got = target.ReadAt(buffer, options.block_size, report.bytes_read);
+    if (!got.ok()) return StopEarly(target, buffer, options, Failed(report, "read", got.error));
     if (got.bytes == 0) break;
     const std::size_t kept = kernel(buffer, got.bytes, buffer, table);
     // Until something has been dropped, a fully kept block already stands
     // where it belongs.
-    const bool in_place = at.write == at.read && kept == got.bytes;
+    const bool in_place = report.bytes_kept == report.bytes_read && kept == got.bytes;
     if (kept > 0 && !in_place) {
-      const platform::IoResult put = target.WriteAt(buffer, kept, at.write);
+      const platform::IoResult put = target.WriteAt(buffer, kept, report.bytes_kept);
       if (!put.ok()) {
         // The block's kept bytes are still in the buffer: put them back first.
         report = Failed(report, "write", put.error);
-        const platform::IoResult retry = target.WriteAt(buffer, kept, at.write);
+        const platform::IoResult retry = target.WriteAt(buffer, kept, report.bytes_kept);
         if (!retry.ok()) {
           // The failed write may have reached into this block's own bytes, so
           // the file can no longer be put back together from its content.
           report.status = PassStatus::kDamaged;
-          report.final_length = at.write;
+          report.final_length = report.bytes_kept;
           return report;
         }
-        report.bytes_read = at.read + got.bytes;
-        report.bytes_kept = at.write + kept;
-        return StopEarly(target, buffer, options, report, report.bytes_kept,
-                         report.bytes_read);
+        report.bytes_read += got.bytes;
+        report.bytes_kept += kept;
+        return StopEarly(target, buffer, options, report);
       }
     }
-    at.write += kept;
-    at.read += got.bytes;
-    report.bytes_read = at.read;
-    report.bytes_kept = at.write;
+    report.bytes_read += got.bytes;
+    report.bytes_kept += kept;
     if (got.bytes < options.block_size) break;
   }
-  if (const int error = target.Truncate(at.write))
-    return StopEarly(target, buffer, options, Failed(report, "truncate", error), at.write,
-                     at.read);
-  report.final_length = at.write;
+  if (const int error = target.Truncate(report.bytes_kept))
+    return StopEarly(target, buffer, options, Failed(report, "truncate", error));
+  report.final_length = report.bytes_kept;
   return report;
 }
 
