@@ -76,12 +76,6 @@ IoResult PosixFile::WriteAt(const void* buffer, std::size_t size, std::uint64_t 
   });
 }
 
-IoResult PosixFile::Read(void* buffer, std::size_t size) const {
-  auto* bytes = static_cast<char*>(buffer);
-  return Transfer(size, Direction::kRead,
-                  [&](std::size_t done) { return ::read(fd_, bytes + done, size - done); });
-}
-
 IoResult PosixFile::Write(const void* buffer, std::size_t size) const {
   const auto* bytes = static_cast<const char*>(buffer);
   return Transfer(size, Direction::kWrite,

@@ -38,8 +38,7 @@ class PosixFile {
   IoResult ReadAt(void* buffer, std::size_t size, std::uint64_t offset) const;
   // Writes all of size bytes or fails; retries EINTR.
   IoResult WriteAt(const void* buffer, std::size_t size, std::uint64_t offset) const;
-  // Sequential variants, for files whose position matters.
-  IoResult Read(void* buffer, std::size_t size) const;
+  // Writes all of size bytes at the file position; retries EINTR.
   IoResult Write(const void* buffer, std::size_t size) const;
   // Returns 0 or an errno.
   int Truncate(std::uint64_t length) const;

@@ -1,8 +1,6 @@
 // Every kernel this CPU runs against the scalar reference, and the pass at the
 // block boundaries of 4096 and of the default block size, with every kernel.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -15,21 +13,16 @@
 #include "filter/strip_dispatch.h"
 #include "filter/strip_file.h"
 #include "filter/strip_kernel.h"
-#include "platform/posix_file.h"
 #include "tests/support/memory_target.h"
+#include "tests/support/temp_dir.h"
 
 namespace quelbix {
 namespace {
 
 using testing::Bytes;
 using testing::MemoryTarget;
-
-Bytes Expected(const Bytes& content, const CharTable& table) {
-  Bytes kept;
-  for (std::uint8_t byte : content)
-    if (table[byte] != 0) kept.push_back(byte);
-  return kept;
-}
+using testing::ReadFile;
+using testing::WriteFile;
 
 // Allowed entries hold any non-zero value, not only 1.
 CharTable RandomTable(std::mt19937& rng, int percent_allowed) {
@@ -118,7 +111,7 @@ TEST(StripKernels, ReportsWhichKernelsRun) {
 // untouched, nothing stored at or past out + n.
 void CheckSeparate(const KernelInfo& info, const Bytes& content, const CharTable& table,
                    std::size_t misalign) {
-  const Bytes expected = Expected(content, table);
+  const Bytes expected = testing::Filtered(content, table);
   constexpr std::size_t kGuard = 128;
   constexpr std::uint8_t kGuardByte = 0xA5;
   Bytes in_storage(content.size() + 64 + kGuard, 0x5A);
@@ -140,7 +133,7 @@ void CheckSeparate(const KernelInfo& info, const Bytes& content, const CharTable
 // In place: the kept bytes at the front, and nothing written past in + n.
 void CheckInPlace(const KernelInfo& info, const Bytes& content, const CharTable& table,
                   std::size_t misalign) {
-  const Bytes expected = Expected(content, table);
+  const Bytes expected = testing::Filtered(content, table);
   constexpr std::size_t kGuard = 128;
   Bytes storage(content.size() + 64 + kGuard, 0xA5);
   std::copy(content.begin(), content.end(), storage.begin() + misalign);
@@ -269,7 +262,7 @@ TEST(StripPassBlocks, BoundariesWithEveryKernel) {
         options.block_size = block;
         options.kernel = info.kernel;
         const PassReport report = StripPass(target, table, buffer.data(), options);
-        const Bytes expected = Expected(c.content, table);
+        const Bytes expected = testing::Filtered(c.content, table);
         ASSERT_EQ(report.status, PassStatus::kDone);
         EXPECT_EQ(report.bytes_read, c.content.size());
         EXPECT_EQ(report.bytes_kept, expected.size());
@@ -280,51 +273,22 @@ TEST(StripPassBlocks, BoundariesWithEveryKernel) {
   }
 }
 
-class TempFile {
- public:
-  TempFile() {
-    const char* dir = std::getenv("TMPDIR");
-    path_ = std::string(dir && *dir ? dir : "/tmp") + "/tst_strip_kernels.XXXXXX";
-    const int fd = ::mkstemp(path_.data());
-    if (fd >= 0) ::close(fd);
-  }
-  ~TempFile() { ::unlink(path_.c_str()); }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  const std::string& path() const { return path_; }
-
-  void Write(const Bytes& content) const {
-    platform::PosixFile file = platform::PosixFile::Open(path_.c_str(), O_WRONLY | O_TRUNC);
-    ASSERT_TRUE(file.IsOpen());
-    ASSERT_TRUE(file.WriteAt(content.data(), content.size(), 0).ok());
-  }
-  Bytes Read() const {
-    platform::PosixFile file = platform::PosixFile::Open(path_.c_str(), O_RDONLY);
-    Bytes content(StripOptions{}.block_size * 3 + 4096);
-    const platform::IoResult got = file.ReadAt(content.data(), content.size(), 0);
-    content.resize(got.bytes);
-    return content;
-  }
-
- private:
-  std::string path_;
-};
-
 TEST(StripFileBlocks, BoundariesOnRealFilesWithEveryKernel) {
   const CharTable table = DefaultSet();
-  TempFile file;
+  const testing::TempDir dir;
+  const std::string path = dir / "file";
   for (std::size_t block : BlockSizes()) {
     for (const BoundaryCase& c : BoundaryCases(block)) {
       for (const KernelInfo& info : SupportedKernels()) {
         SCOPED_TRACE("block " + std::to_string(block) + ", " + c.name + ", " +
                      std::string(info.name));
-        ASSERT_NO_FATAL_FAILURE(file.Write(c.content));
+        WriteFile(path, c.content);
         StripOptions options;
         options.block_size = block;
         options.kernel = info.kernel;
-        const StripOutcome outcome = StripFile(file.path().c_str(), table, options);
+        const StripOutcome outcome = StripFile(path.c_str(), table, options);
         ASSERT_EQ(outcome.status, StripStatus::kStripped) << outcome.message;
-        ASSERT_EQ(file.Read(), Expected(c.content, table));
+        ASSERT_EQ(ReadFile(path), testing::Filtered(c.content, table));
       }
     }
   }
@@ -333,14 +297,15 @@ TEST(StripFileBlocks, BoundariesOnRealFilesWithEveryKernel) {
 TEST(StripFileBlocks, DispatchedKernelAndDefaultBlockOnSmallAndEmptyFiles) {
   std::mt19937 rng(5);
   const CharTable table = DefaultSet();
-  TempFile file;
+  const testing::TempDir dir;
+  const std::string path = dir / "file";
   for (std::size_t size : {0, 1, 63, 64, 65, 100, 4097}) {
     SCOPED_TRACE(size);
     const Bytes content = TextBytes(rng, static_cast<std::size_t>(size));
-    ASSERT_NO_FATAL_FAILURE(file.Write(content));
-    const StripOutcome outcome = StripFile(file.path().c_str(), table, StripOptions{});
+    WriteFile(path, content);
+    const StripOutcome outcome = StripFile(path.c_str(), table, StripOptions{});
     ASSERT_EQ(outcome.status, StripStatus::kStripped) << outcome.message;
-    ASSERT_EQ(file.Read(), Expected(content, table));
+    ASSERT_EQ(ReadFile(path), testing::Filtered(content, table));
   }
 }
 
