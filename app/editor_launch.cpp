@@ -56,7 +56,7 @@ bool DisplayAvailable() {
 }
 
 int ShowEditor(const EditorRequest& request) {
-  if (!DisplayAvailable()) return Unshown(request, "no display (DISPLAY and WAYLAND_DISPLAY are unset)");
+  if (!DisplayAvailable()) return Unshown(request, "no display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset)");
   // The editor goes on holding the lock: the descriptor must survive exec.
   if (request.lock_fd >= 0) ::fcntl(request.lock_fd, F_SETFD, 0);
   const std::string path = EditorPath();

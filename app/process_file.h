@@ -15,6 +15,7 @@ inline constexpr const char* kExceptionDuringProcessing = "An exeption occurred 
 struct RunDecision {
   int exit_status = 0;
   std::optional<EditorRequest> editor;  // set when the editor is to be shown
+  int stop_signal = 0;  // a stop signal came: end by it, once the run is over
 };
 
 // With a file: strips it with AllowedChars, or asks for the editor after a

@@ -10,18 +10,26 @@
 
 namespace quelbix {
 
+namespace {
+
+constexpr const char* kLockName = "/TovraniMutex";
+
+}  // namespace
+
 std::string RunMutexPath() {
-  const std::string folder = platform::SessionRuntimeFolder();
-  return folder.empty() ? std::string() : folder + "/TovraniMutex";
+  const std::string folder = platform::SessionRuntimeFolder().path;
+  return folder.empty() ? std::string() : folder + kLockName;
 }
 
 CreatedMutex CreateRunMutex() {
   CreatedMutex created;
-  const std::string path = RunMutexPath();
-  if (path.empty()) {
-    created.error = ENOENT;
+  const platform::RuntimeFolder folder = platform::SessionRuntimeFolder();
+  created.warning = folder.warning;
+  if (folder.path.empty()) {
+    created.problem = folder.problem;
     return created;
   }
+  const std::string path = folder.path + kLockName;
   platform::PosixFile file =
       platform::PosixFile::Open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY, 0600);
   if (!file.IsOpen()) {

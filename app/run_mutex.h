@@ -21,6 +21,8 @@ struct CreatedMutex {
   MutexHandle handle;
   bool already_exists = false;  // another process holds it
   int error = 0;                // why there is no handle
+  std::string problem;          // the same, when no errno says it
+  std::string warning;          // a runtime folder passed over
 };
 
 // Opens (creating if need be) the lock file and takes the lock if it is free.

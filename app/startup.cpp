@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "app/command_line.h"
@@ -11,6 +12,7 @@
 #include "filter/file_error.h"
 #include "filter/settings_file.h"
 #include "platform/error_text.h"
+#include "platform/stop_signals.h"
 
 #ifndef QUELBIX_VERSION
 #define QUELBIX_VERSION "0.0.0"
@@ -30,13 +32,25 @@ constexpr const char* kUsage =
     "\n"
     "A file named like an option is reached as ./--help.\n"
     "Exit status: 0 done, 1 the file was not stripped or the settings could not\n"
-    "be read, 2 the editor could not be shown, 128+N stopped by signal N.\n";
+    "be read, 2 the editor could not be shown; a strip stopped by signal N ends\nby that signal (the shell shows 128+N).\n";
+
+// Like coreutils: output that cannot be written is an error, not a success.
+int PrintAndExit(const char* text) {
+  std::fputs(text, stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "quelbix: write error: %s\n", platform::ErrorText(errno).c_str());
+    return kExitFailure;
+  }
+  return kExitOk;
+}
 
 MutexHandle TakeRunMutex() {
   const CreatedMutex created = CreateRunMutex();
+  if (!created.warning.empty()) std::fprintf(stderr, "quelbix: warning: %s\n", created.warning.c_str());
   if (!created.handle)
     std::fprintf(stderr, "quelbix: warning: cannot take the instance lock (%s); going on without it\n",
-                 platform::ErrorText(created.error).c_str());
+                 created.problem.empty() ? platform::ErrorText(created.error).c_str()
+                                         : created.problem.c_str());
   if (created.already_exists) WaitForRunMutex(created.handle);
   return created.handle;
 }
@@ -70,14 +84,8 @@ void ReloadTable() {
 
 int RunQuelbix(int argc, const char* const* argv) {
   const CommandLine line = ParseCommandLine(argc, argv);
-  if (line.request == CommandLine::Request::kHelp) {
-    std::fputs(kUsage, stdout);
-    return kExitOk;
-  }
-  if (line.request == CommandLine::Request::kVersion) {
-    std::puts("quelbix " QUELBIX_VERSION);
-    return kExitOk;
-  }
+  if (line.request == CommandLine::Request::kHelp) return PrintAndExit(kUsage);
+  if (line.request == CommandLine::Request::kVersion) return PrintAndExit("quelbix " QUELBIX_VERSION "\n");
 
   MutexHandle mutex_handle = TakeRunMutex();
   SetDefaults();
@@ -91,6 +99,10 @@ int RunQuelbix(int argc, const char* const* argv) {
   // Forgotten, not released: the lock stays held until the process ends.
   mutex_handle = {};
   if (decision.editor) return ShowEditor(*decision.editor);
+  if (decision.stop_signal != 0) {
+    std::fflush(stderr);
+    platform::DieOfSignal(decision.stop_signal);
+  }
   ReloadTable();
   return decision.exit_status;
 }

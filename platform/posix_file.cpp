@@ -1,6 +1,7 @@
 #include "platform/posix_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -91,5 +92,44 @@ int PosixFile::Truncate(std::uint64_t length) const {
 }
 
 int PosixFile::Sync() const { return ::fsync(fd_) == 0 ? 0 : errno; }
+
+std::uint64_t PosixFile::Size() const {
+  struct stat info {};
+  return ::fstat(fd_, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+std::optional<std::uint64_t> PosixFile::NextData(std::uint64_t offset) const {
+  const off_t found = ::lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
+  if (found >= 0) return static_cast<std::uint64_t>(found);
+  if (errno == ENXIO) return std::nullopt;
+  return offset;
+}
+
+std::uint64_t PosixFile::NextHole(std::uint64_t offset) const {
+  const off_t found = ::lseek(fd_, static_cast<off_t>(offset), SEEK_HOLE);
+  return found >= 0 ? static_cast<std::uint64_t>(found) : Size();
+}
+
+namespace {
+
+int Fallocate(int fd, int mode, std::uint64_t offset, std::uint64_t length) {
+  int result;
+  do {
+    result = ::fallocate(fd, mode, static_cast<off_t>(offset), static_cast<off_t>(length));
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+int PosixFile::PunchHole(std::uint64_t offset, std::uint64_t length) const {
+  if (length == 0) return 0;
+  return Fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset, length);
+}
+
+int PosixFile::Allocate(std::uint64_t offset, std::uint64_t length) const {
+  if (length == 0) return 0;
+  return Fallocate(fd_, FALLOC_FL_KEEP_SIZE, offset, length);
+}
 
 }  // namespace quelbix::platform

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace quelbix::platform {
 
@@ -43,6 +44,20 @@ class PosixFile {
   // Returns 0 or an errno.
   int Truncate(std::uint64_t length) const;
   int Sync() const;
+  // The file's length, or 0 when fstat fails.
+  std::uint64_t Size() const;
+
+  // Sparse files: the first offset at or after offset that holds data (none
+  // past the last data), and the first hole at or after it (the end of the
+  // file counts as one). Where the file system cannot tell, all is data.
+  std::optional<std::uint64_t> NextData(std::uint64_t offset) const;
+  std::uint64_t NextHole(std::uint64_t offset) const;
+  // Frees [offset, offset + length), which then reads as zeros; the length
+  // stays. Returns 0 or an errno (EOPNOTSUPP where the file system cannot).
+  int PunchHole(std::uint64_t offset, std::uint64_t length) const;
+  // Allocates the holes in [offset, offset + length) without changing the
+  // content or the length. Returns 0 or an errno.
+  int Allocate(std::uint64_t offset, std::uint64_t length) const;
 
  private:
   int fd_ = -1;

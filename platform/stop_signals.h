@@ -1,14 +1,30 @@
-// SIGINT, SIGTERM and SIGHUP turned into a request to stop at a safe point.
+// The signals that ask a running strip to stop, turned into a request it
+// honours at a safe point.
 #pragma once
 
 #include <csignal>
+#include <span>
 
 namespace quelbix::platform {
 
-// Set to the number of the signal that asked to stop; 0 until then.
-using StopFlag = volatile std::sig_atomic_t;
+// Every signal that another process or the terminal can send and whose
+// default is to end the process. The synchronous faults (SEGV, BUS, FPE, ILL)
+// are bugs, not requests, and keep their default.
+std::span<const int> StopSignalNumbers();
 
-// While alive, the three signals set the flag instead of ending the process.
+// What the signals have asked so far. Written only by the signal handler.
+struct StopRequest {
+  volatile std::sig_atomic_t signal_number = 0;  // the first stop signal, 0 until then
+  volatile std::sig_atomic_t count = 0;          // how many have come
+
+  bool Requested() const { return signal_number != 0; }
+  // A second signal: the user wants out now, not a tidy finish.
+  bool Urgent() const { return count >= 2; }
+};
+
+// While alive, the stop signals are recorded instead of ending the process,
+// and SIGXFSZ is ignored so that a write past the file-size limit fails with
+// EFBIG instead of killing the process mid-write.
 class StopSignals {
  public:
   StopSignals();
@@ -16,12 +32,17 @@ class StopSignals {
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
-  static const StopFlag& Flag();
-  // For tests: forget an earlier request.
+  static const StopRequest& Request();
+  // For tests: forget earlier requests.
   static void Clear();
 
  private:
-  struct sigaction previous_[3];
+  struct sigaction previous_[16];
+  struct sigaction previous_xfsz_;
 };
+
+// Ends the process by signal_number with its default action, so that the
+// shell or xargs that started it sees the signal and stops too.
+[[noreturn]] void DieOfSignal(int signal_number);
 
 }  // namespace quelbix::platform

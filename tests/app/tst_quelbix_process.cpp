@@ -134,7 +134,7 @@ TEST_P(QuelbixRefusalTest, SaysWhyAndExitsNonZero) {
 }
 
 const char* const kNoEditor =
-    "quelbix: cannot show the editor: no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+    "quelbix: cannot show the editor: no display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset)";
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, QuelbixRefusalTest,
@@ -188,9 +188,11 @@ TEST_F(QuelbixProcessTest, WaitsForTheHolderAndUsesWhatItSaved) {
 
 TEST_F(QuelbixProcessTest, AKilledHolderDoesNotBlockTheOthers) {
   for (const char* name : {"a.txt", "b.txt"}) WriteFile(dir_ / name, kMixed);
-  // --close: the lock stays with flock itself, not with its sleeping child.
-  ChildOptions holder_options = Options({"--close", LockPath(), "sleep", "600"});
-  Child holder("/usr/bin/flock", holder_options);
+  // The holder takes the lock and becomes the sleep itself, so killing it
+  // leaves nothing behind that still holds the lock.
+  ChildOptions holder_options =
+      Options({"-c", "exec 9>\"$0\" && flock 9 && exec sleep 600", LockPath()});
+  Child holder("/bin/bash", holder_options);
   ASSERT_TRUE(testing::PollUntil([&] {
     const int probe = ::open(LockPath().c_str(), O_RDWR | O_CLOEXEC);
     const bool taken = probe >= 0 && ::flock(probe, LOCK_EX | LOCK_NB) != 0;

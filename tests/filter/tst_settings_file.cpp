@@ -43,12 +43,12 @@ INSTANTIATE_TEST_SUITE_P(
     ConfigDirs, SettingsFileNameTest,
     ::testing::Values(FolderCase{"@", "@/Vorantic/Quelbix//Quelbix.dat"},
                       FolderCase{"@/", "@/Vorantic/Quelbix//Quelbix.dat"},
-                      FolderCase{"@:/usr/etc", "@/Vorantic/Quelbix//Quelbix.dat"},
+                      FolderCase{"/usr/etc:@", "@/Vorantic/Quelbix//Quelbix.dat"},
                       FolderCase{"relative:@", "@/Vorantic/Quelbix//Quelbix.dat"},
                       FolderCase{nullptr, "/etc/xdg/Vorantic/Quelbix//Quelbix.dat"},
                       FolderCase{"", "/etc/xdg/Vorantic/Quelbix//Quelbix.dat"},
-                      // No absolute folder: the query failed, the file goes below the root.
-                      FolderCase{"relative:also/relative", "/Vorantic/Quelbix//Quelbix.dat"}));
+                      // No absolute folder: the base system folder.
+                      FolderCase{"relative:also/relative", "/etc/xdg/Vorantic/Quelbix//Quelbix.dat"}));
 
 class SettingsFileTest : public ::testing::Test {
  protected:

@@ -252,7 +252,6 @@ TEST(StripPassBlocks, DefaultBlockSizeStaysSmall) {
 TEST(StripPassBlocks, BoundariesWithEveryKernel) {
   const CharTable table = DefaultSet();
   for (std::size_t block : BlockSizes()) {
-    std::vector<std::uint8_t> buffer(block);
     for (const BoundaryCase& c : BoundaryCases(block)) {
       for (const KernelInfo& info : SupportedKernels()) {
         SCOPED_TRACE("block " + std::to_string(block) + ", " + c.name + ", " +
@@ -261,12 +260,12 @@ TEST(StripPassBlocks, BoundariesWithEveryKernel) {
         StripOptions options;
         options.block_size = block;
         options.kernel = info.kernel;
-        const PassReport report = StripPass(target, table, buffer.data(), options);
+        const PassReport report = StripPass(target, table, options);
         const Bytes expected = testing::Filtered(c.content, table);
         ASSERT_EQ(report.status, PassStatus::kDone);
-        EXPECT_EQ(report.bytes_read, c.content.size());
-        EXPECT_EQ(report.bytes_kept, expected.size());
-        EXPECT_EQ(report.final_length, expected.size());
+        EXPECT_EQ(report.layout.stripped_source, c.content.size());
+        EXPECT_EQ(report.layout.stripped_end, expected.size());
+        EXPECT_EQ(report.layout.length, expected.size());
         ASSERT_EQ(target.content(), expected);
       }
     }

@@ -30,13 +30,12 @@ Bytes Sample(std::size_t size, std::uint32_t seed) {
   return bytes;
 }
 
-PassReport Pass(MemoryTarget& target, const CharTable& table, std::size_t block = kBlock,
-                const platform::StopFlag* stop = nullptr) {
-  Bytes buffer(block);
+PassReport Pass(StripTarget& target, const CharTable& table, std::size_t block = kBlock,
+                const platform::StopRequest* stop = nullptr) {
   StripOptions options;
   options.block_size = block;
   options.stop = stop;
-  return StripPass(target, table, buffer.data(), options);
+  return StripPass(target, table, options);
 }
 
 struct ShapeCase {
@@ -59,7 +58,7 @@ TEST_P(StripShapeTest, KeepsExactlyTheAllowedBytesInOrder) {
   const PassReport report = Pass(target, table);
   EXPECT_EQ(report.status, PassStatus::kDone);
   EXPECT_EQ(target.content(), Filtered(GetParam().content, table));
-  EXPECT_EQ(report.final_length, target.content().size());
+  EXPECT_EQ(report.layout.length, target.content().size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,71 +85,158 @@ TEST(StripPassTest, EveryNonZeroEntryKeepsItsByte) {
   EXPECT_EQ(target.content(), Filtered(content, table));
 }
 
+Bytes Slice(const Bytes& bytes, std::uint64_t begin, std::uint64_t end) {
+  return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(begin),
+               bytes.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+// The promise that holds whatever happens: the allowed bytes, in order, are
+// those of the original, and the report says exactly where each part lies.
+void ExpectLayoutHolds(const Bytes& original, const Bytes& result, const PassReport& report,
+                       const CharTable& table) {
+  const FileLayout& layout = report.layout;
+  ASSERT_EQ(layout.length, result.size());
+  EXPECT_EQ(Filtered(result, table), Filtered(original, table));
+  if (!report.changed) {
+    EXPECT_EQ(result, original);
+  }
+  EXPECT_EQ(Slice(result, 0, layout.stripped_end),
+            Filtered(Slice(original, 0, layout.stripped_source), table));
+  EXPECT_EQ(Slice(result, layout.stripped_end, layout.GapBegin()),
+            Slice(original, layout.stripped_source, layout.stripped_source + layout.moved));
+  const Bytes gap = Slice(result, layout.GapBegin(), layout.GapEnd());
+  if (layout.gap == GapState::kFilled) {
+    EXPECT_EQ(Filtered(gap, table), Bytes{});
+  }
+  const std::uint64_t rest = layout.gap == GapState::kClosed
+                                 ? layout.stripped_source + layout.moved
+                                 : layout.GapEnd();
+  EXPECT_EQ(Slice(result, layout.GapEnd(), result.size()), Slice(original, rest, original.size()));
+
+  MemoryTarget again(result);
+  EXPECT_EQ(Pass(again, table).status, PassStatus::kDone);
+  EXPECT_EQ(again.content(), Filtered(original, table));
+}
+
 struct FaultCase {
   const char* name;
-  int fail_read_at;
-  int fail_writes_from;
-  PassStatus expected;
-  friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+  void (*inject)(MemoryTarget&, int call);
+  GapState gap;  // how the gap ends up, for a fault that lands mid-pass
 };
+
+const Bytes& FaultContent() {
+  static const Bytes content =
+      Concat({Sample(kBlock, 11), Bytes(100, 0), Sample(3 * kBlock + 5, 12), Bytes(kBlock, 'k')});
+  return content;
+}
 
 class StripFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
-// Whatever fails, the file ends as the stripped part followed by the rest
-// unchanged, so stripping it again gives the full result.
-TEST_P(StripFaultTest, LosesNoAllowedByte) {
-  const FaultCase& c = GetParam();
+// Each fault is injected at every call it can hit, one run per call.
+TEST_P(StripFaultTest, KeepsTheAllowedBytesWhereverItLands) {
   const CharTable table = DefaultSet();
-  const Bytes content = Concat({Sample(kBlock, 11), Bytes(100, 0), Sample(3 * kBlock + 5, 12)});
-  MemoryTarget target(content);
-  target.fail_read_at = c.fail_read_at;
-  target.fail_writes_from = c.fail_writes_from;
-  const PassReport report = Pass(target, table);
-  ASSERT_EQ(report.status, c.expected);
-  EXPECT_NE(report.error, 0);
-
-  const Bytes original_rest(content.begin() + static_cast<std::ptrdiff_t>(report.bytes_read), content.end());
-  const Bytes stripped_part =
-      Filtered(Bytes(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(report.bytes_read)), table);
-  EXPECT_EQ(target.content(), Concat({stripped_part, original_rest}));
-
-  MemoryTarget again(target.content());
-  EXPECT_EQ(Pass(again, table).status, PassStatus::kDone);
-  EXPECT_EQ(again.content(), Filtered(content, table));
+  const Bytes& content = FaultContent();
+  bool landed_mid_pass = false;
+  for (int call = 0; call < 12; ++call) {
+    SCOPED_TRACE("call " + std::to_string(call));
+    MemoryTarget target(content);
+    GetParam().inject(target, call);
+    const PassReport report = Pass(target, table);
+    ExpectLayoutHolds(content, target.content(), report, table);
+    if (report.status == PassStatus::kStopped && report.layout.stripped_end > 0 &&
+        report.layout.stripped_source < content.size()) {
+      landed_mid_pass = true;
+      EXPECT_NE(report.failed_call, nullptr);
+      EXPECT_EQ(report.layout.gap, GetParam().gap);
+    }
+  }
+  EXPECT_TRUE(landed_mid_pass);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, StripFaultTest,
-    ::testing::Values(FaultCase{"read_of_second_block", 1, -1, PassStatus::kFailed},
-                      FaultCase{"read_of_fourth_block", 3, -1, PassStatus::kFailed},
-                      FaultCase{"first_write_once", -1, 0, PassStatus::kFailed},
-                      FaultCase{"second_write_once", -1, 1, PassStatus::kFailed}),
+    ::testing::Values(
+        FaultCase{"read_once", [](MemoryTarget& t, int call) { t.fail_read_at = call; },
+                  GapState::kClosed},
+        FaultCase{"write_once_half_done",
+                  [](MemoryTarget& t, int call) { t.fail_writes_from = call; }, GapState::kClosed},
+        // The rest cannot be read past the bad spot: the gap is punched out.
+        FaultCase{"unreadable_spot",
+                  [](MemoryTarget& t, int call) {
+                    t.bad_offset = static_cast<std::int64_t>(call) * kBlock + 7;
+                    t.can_punch = true;
+                  },
+                  GapState::kFilled},
+        // Without punching, the gap is overwritten with a dropped value.
+        FaultCase{"unreadable_spot_no_punch",
+                  [](MemoryTarget& t, int call) {
+                    t.bad_offset = static_cast<std::int64_t>(call) * kBlock + 7;
+                  },
+                  GapState::kFilled},
+        // Every write from there on fails half way: only a punched hole helps.
+        FaultCase{"writes_keep_failing",
+                  [](MemoryTarget& t, int call) {
+                    t.fail_writes_from = call;
+                    t.fail_writes_count = 1000;
+                    t.can_punch = true;
+                  },
+                  GapState::kFilled}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StripPassTest, AWriteThatKeepsFailingIsReportedAsDamage) {
+TEST(StripPassTest, AGapThatCanBeNeitherClosedNorFilledIsReportedAsStale) {
   const Bytes content = Concat({Bytes(10, 0), Sample(3 * kBlock, 13)});
   MemoryTarget target(content);
-  target.fail_writes_from = 0;
+  target.fail_writes_from = 1;
   target.fail_writes_count = 1000;
   const PassReport report = Pass(target, DefaultSet());
-  EXPECT_EQ(report.status, PassStatus::kDamaged);
+  EXPECT_EQ(report.status, PassStatus::kStopped);
   EXPECT_EQ(report.error, ENOSPC);
+  EXPECT_EQ(report.layout.gap, GapState::kStale);
+  EXPECT_STREQ(report.repair_call, "write");
+  EXPECT_EQ(Filtered(Slice(target.content(), 0, report.layout.stripped_end), DefaultSet()),
+            Filtered(Slice(content, 0, report.layout.stripped_source), DefaultSet()));
 }
 
-// Everything is stripped but the tail cannot be cut off: what is left past the
-// new length is stale, and the report says where it starts.
-TEST(StripPassTest, AFailedTruncateIsReportedAsDamageAfterTheStrippedContent) {
+// Everything is stripped but the tail cannot be cut off: it is punched out
+// instead, so the file still holds only its allowed bytes and a rerun cuts.
+TEST(StripPassTest, AFailedTruncateLeavesDroppedBytesAfterTheStrippedContent) {
   const CharTable table = DefaultSet();
   const Bytes content = Concat({Sample(2 * kBlock, 15), Bytes(50, 0)});
   MemoryTarget target(content);
   target.fail_truncate = true;
+  target.can_punch = true;
   const PassReport report = Pass(target, table);
-  EXPECT_EQ(report.status, PassStatus::kDamaged);
-  EXPECT_EQ(std::string(report.failed_call), "truncate");
-  const Bytes stripped = Filtered(content, table);
-  EXPECT_EQ(report.final_length, stripped.size());
-  EXPECT_EQ(Bytes(target.content().begin(), target.content().begin() + static_cast<std::ptrdiff_t>(stripped.size())),
-            stripped);
+  EXPECT_EQ(report.status, PassStatus::kStopped);
+  EXPECT_STREQ(report.failed_call, "truncate");
+  EXPECT_EQ(report.layout.gap, GapState::kFilled);
+  EXPECT_EQ(report.layout.stripped_end, Filtered(content, table).size());
+  ExpectLayoutHolds(content, target.content(), report, table);
+}
+
+// With NUL allowed, punching would add allowed bytes: the filler is the
+// lowest value the table drops.
+TEST(StripPassTest, TheFillerIsADroppedValueWhenNulIsAllowed) {
+  CharTable table = DefaultSet();
+  table[0] = 1;
+  const Bytes content = Concat({Bytes(kBlock, 1), Sample(3 * kBlock, 16), Bytes(kBlock, 0)});
+  MemoryTarget target(content);
+  target.bad_offset = 2 * kBlock + 1;
+  target.can_punch = true;
+  const PassReport report = Pass(target, table);
+  ASSERT_EQ(report.layout.gap, GapState::kFilled);
+  const Bytes gap = Slice(target.content(), report.layout.GapBegin(), report.layout.GapEnd());
+  EXPECT_EQ(gap, Bytes(gap.size(), 1));
+  ExpectLayoutHolds(content, target.content(), report, table);
+}
+
+TEST(StripPassTest, NothingChangedIsSaid) {
+  const Bytes content = Concat({Bytes(kBlock, 1), Sample(kBlock, 17)});
+  MemoryTarget target(content);
+  target.fail_read_at = 0;
+  const PassReport report = Pass(target, DefaultSet());
+  EXPECT_FALSE(report.changed);
+  EXPECT_EQ(target.content(), content);
+  EXPECT_EQ(target.writes(), 0);
 }
 
 TEST(StripPassTest, ASignalStopsThePassAtABlockAndClosesTheGap) {
@@ -160,14 +246,45 @@ TEST(StripPassTest, ASignalStopsThePassAtABlockAndClosesTheGap) {
   const Bytes content = Concat({Bytes(kBlock, 1), Sample(4 * kBlock, 14)});
   MemoryTarget target(content);
   target.raise_at_read = 2;
-  const PassReport report = Pass(target, table, kBlock, &platform::StopSignals::Flag());
+  const PassReport report = Pass(target, table, kBlock, &platform::StopSignals::Request());
   platform::StopSignals::Clear();
-  ASSERT_EQ(report.status, PassStatus::kInterrupted);
+  ASSERT_EQ(report.status, PassStatus::kStopped);
   EXPECT_EQ(report.signal_number, SIGTERM);
-  EXPECT_EQ(report.bytes_read, 3 * kBlock) << "the block being read when the signal came is finished";
+  EXPECT_EQ(report.layout.stripped_source, 3 * kBlock)
+      << "the block being read when the signal came is finished";
+  EXPECT_EQ(report.layout.gap, GapState::kClosed);
   const Bytes rest(content.begin() + 3 * kBlock, content.end());
   EXPECT_EQ(target.content(),
             Concat({Filtered(Bytes(content.begin(), content.begin() + 3 * kBlock), table), rest}));
+}
+
+// A second signal asks to stop at once: the rest is not moved, the gap is
+// punched out.
+TEST(StripPassTest, ASecondSignalFillsTheGapInsteadOfMovingTheRest) {
+  const CharTable table = DefaultSet();
+  const Bytes content = Concat({Bytes(kBlock, 1), Sample(6 * kBlock, 18)});
+  struct UrgentAfterTwoReads : MemoryTarget {
+    using MemoryTarget::MemoryTarget;
+    platform::StopRequest* request = nullptr;
+    int reads = 0;
+    platform::IoResult ReadAt(std::uint8_t* b, std::size_t n, std::uint64_t o) override {
+      if (++reads == 3) {
+        request->signal_number = SIGINT;
+        request->count = 2;
+      }
+      return MemoryTarget::ReadAt(b, n, o);
+    }
+  };
+  platform::StopRequest request;
+  UrgentAfterTwoReads target(content);
+  target.request = &request;
+  target.can_punch = true;
+  const PassReport report = Pass(target, table, kBlock, &request);
+  EXPECT_EQ(report.signal_number, SIGINT);
+  EXPECT_EQ(report.layout.gap, GapState::kFilled);
+  EXPECT_EQ(report.layout.moved, 0u);
+  EXPECT_EQ(report.layout.GapBegin(), report.layout.stripped_end);
+  ExpectLayoutHolds(content, target.content(), report, table);
 }
 
 // A file past 4 GiB, made up on the fly: zeros, then a short text tail that
@@ -197,16 +314,16 @@ class HugeTarget : public StripTarget {
     length = new_length;
     return 0;
   }
+  std::uint64_t Size() override { return length; }
 };
 
 TEST(StripPassTest, PositionsPastFourGiBAreExact) {
   HugeTarget target;
-  Bytes buffer(1 << 20);
   StripOptions options;
-  options.block_size = buffer.size();
-  const PassReport report = StripPass(target, DefaultSet(), buffer.data(), options);
+  options.block_size = 1 << 20;
+  const PassReport report = StripPass(target, DefaultSet(), options);
   EXPECT_EQ(report.status, PassStatus::kDone);
-  EXPECT_EQ(report.bytes_read, HugeTarget::kZeros + HugeTarget::kTail.size());
+  EXPECT_EQ(report.layout.stripped_source, HugeTarget::kZeros + HugeTarget::kTail.size());
   EXPECT_EQ(target.length, HugeTarget::kTail.size());
   EXPECT_EQ(target.written, HugeTarget::kTail);
 }

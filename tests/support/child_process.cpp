@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -73,8 +74,8 @@ Child::~Child() {
 int Child::Wait() {
   if (!reaped_) {
     int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0) {
-    }
+    while (::waitpid(pid_, &status, 0) < 0)
+      if (errno != EINTR) throw std::runtime_error("waitpid: " + std::to_string(errno));
     reaped_ = true;
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }

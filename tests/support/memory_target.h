@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "filter/strip_file.h"
+#include "filter/strip_pass.h"
 #include "tests/support/temp_dir.h"
 
 namespace quelbix::testing {
@@ -16,15 +16,20 @@ class MemoryTarget : public StripTarget {
   explicit MemoryTarget(Bytes content) : content_(std::move(content)) {}
 
   int fail_read_at = -1;     // 0-based read call that fails with EIO
+  std::int64_t bad_offset = -1;  // every read that covers it fails with EIO
   int fail_writes_from = -1; // write calls from this one on fail with ENOSPC
   int fail_writes_count = 1; // how many writes fail from there
   bool fail_truncate = false;
   int raise_at_read = -1;    // read call before which SIGTERM is raised
+  bool can_punch = false;    // holes can be punched (they read as zeros)
 
   platform::IoResult ReadAt(std::uint8_t* buffer, std::size_t size, std::uint64_t offset) override {
     const int call = reads_++;
     if (call == raise_at_read) std::raise(SIGTERM);
     if (call == fail_read_at) return {0, EIO};
+    if (bad_offset >= 0 && offset <= static_cast<std::uint64_t>(bad_offset) &&
+        static_cast<std::uint64_t>(bad_offset) < offset + size)
+      return {0, EIO};
     if (offset >= content_.size()) return {0, 0};
     const std::size_t n = std::min<std::size_t>(size, content_.size() - offset);
     std::copy_n(content_.begin() + static_cast<std::ptrdiff_t>(offset), n, buffer);
@@ -44,10 +49,19 @@ class MemoryTarget : public StripTarget {
   }
   int Truncate(std::uint64_t length) override {
     if (fail_truncate) return EIO;
+    ++truncates_;
     content_.resize(length);
     return 0;
   }
+  std::uint64_t Size() override { return content_.size(); }
+  int PunchHole(std::uint64_t offset, std::uint64_t length) override {
+    if (!can_punch) return EOPNOTSUPP;
+    std::fill_n(content_.begin() + static_cast<std::ptrdiff_t>(offset), length, 0);
+    return 0;
+  }
   const Bytes& content() const { return content_; }
+  int writes() const { return writes_; }
+  int truncates() const { return truncates_; }
 
  private:
   void Place(const std::uint8_t* buffer, std::size_t size, std::uint64_t offset) {
@@ -57,6 +71,7 @@ class MemoryTarget : public StripTarget {
   Bytes content_;
   int reads_ = 0;
   int writes_ = 0;
+  int truncates_ = 0;
 };
 
 }  // namespace quelbix::testing

@@ -1,0 +1,13 @@
+// What a strip that did not finish says about the file it leaves.
+#pragma once
+
+#include <string>
+
+#include "filter/strip_pass.h"
+
+namespace quelbix {
+
+// One line: why the pass stopped, and what the file now holds, by offset.
+std::string DescribeStoppedPass(const PassReport& report);
+
+}  // namespace quelbix
