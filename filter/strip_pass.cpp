@@ -41,8 +41,9 @@ PassReport StripPass(StripTarget& target, const CharTable& table, const StripOpt
   // stripped_source is the first byte not yet read, stripped_end where the
   // next kept byte goes.
   FileLayout& at = report.layout;
-  if (const int error = ReserveSpaceForKeptBytes(target, table)) {
-    Fail(report, "reserve", error);
+  const Reservation reservation = ReserveSpaceForKeptBytes(target, table);
+  if (reservation.error != 0) {
+    Fail(report, "reserve", reservation.error);
     at.length = target.Size();
     return report;
   }
@@ -91,7 +92,7 @@ PassReport StripPass(StripTarget& target, const CharTable& table, const StripOpt
     }
     Fail(report, "truncate", error);
   }
-  RepairAfterStop(target, table, block, block_size, options, report);
+  RepairAfterStop(target, table, block, block_size, options, reservation, report);
   return report;
 }
 

@@ -8,14 +8,9 @@ namespace quelbix {
 
 namespace {
 
-struct Range {
-  std::uint64_t begin;
-  std::uint64_t end;
-};
-
 // The holes of [0, limit), front to back.
-std::vector<Range> HolesBelow(StripTarget& target, std::uint64_t limit) {
-  std::vector<Range> holes;
+std::vector<ByteRange> HolesBelow(StripTarget& target, std::uint64_t limit) {
+  std::vector<ByteRange> holes;
   std::uint64_t at = 0;
   while (at < limit) {
     const std::uint64_t hole = target.NextHole(at);
@@ -82,11 +77,14 @@ bool MoveRestDown(StripTarget& target, std::uint8_t* buffer, std::size_t block_s
     const std::uint64_t to = from - gap;
     const std::uint64_t data = std::min(target.NextData(from).value_or(size), size);
     if (data > from) {
-      // A hole in the rest: only the part of its destination below the hole
-      // itself needs zeroing, and punching keeps the file sparse.
+      // A hole in the rest. Only the part of its destination below the hole
+      // itself needs zeroing; punching the whole destination keeps the file
+      // sparse, and frees what was reserved there.
       const std::uint64_t length = data - from;
       const platform::IoResult zeroed =
-          ZeroRange(target, buffer, block_size, to, std::min(length, gap));
+          target.PunchHole(to, length) == 0
+              ? platform::IoResult{static_cast<std::size_t>(length), 0}
+              : ZeroRange(target, buffer, block_size, to, std::min(length, gap));
       report.changed = report.changed || zeroed.bytes > 0;
       if (!zeroed.ok()) {
         layout.moved += zeroed.bytes;
@@ -145,25 +143,29 @@ void FillGap(StripTarget& target, const CharTable& table, std::uint8_t* buffer,
 
 }  // namespace
 
-int ReserveSpaceForKeptBytes(StripTarget& target, const CharTable& table) {
+Reservation ReserveSpaceForKeptBytes(StripTarget& target, const CharTable& table) {
+  Reservation reservation;
   const std::uint64_t size = target.Size();
-  if (target.NextHole(0) >= size) return 0;
+  if (target.NextHole(0) >= size) return reservation;
   // Holes read as zeros; where NUL is dropped, the kept bytes fit in the data.
   const std::uint64_t limit = table[0] != 0 ? size : DataBytesFrom(target, 0, size);
-  const std::vector<Range> holes = HolesBelow(target, limit);
-  for (std::size_t i = 0; i < holes.size(); ++i) {
-    const int error = target.Allocate(holes[i].begin, holes[i].end - holes[i].begin);
+  for (const ByteRange& hole : HolesBelow(target, limit)) {
+    reservation.ranges.push_back(hole);
+    const int error = target.Allocate(hole.begin, hole.end - hole.begin);
     if (error == 0) continue;
-    if (error == EOPNOTSUPP) return 0;
-    for (std::size_t j = 0; j <= i; ++j)
-      target.PunchHole(holes[j].begin, holes[j].end - holes[j].begin);
-    return error;
+    // Zeros over zeros: punching gives the space back and changes no byte.
+    for (const ByteRange& reserved : reservation.ranges)
+      target.PunchHole(reserved.begin, reserved.end - reserved.begin);
+    reservation.ranges.clear();
+    if (error != EOPNOTSUPP) reservation.error = error;
+    return reservation;
   }
-  return 0;
+  return reservation;
 }
 
 void RepairAfterStop(StripTarget& target, const CharTable& table, std::uint8_t* buffer,
-                     std::size_t block_size, const StripOptions& options, PassReport& report) {
+                     std::size_t block_size, const StripOptions& options,
+                     const Reservation& reservation, PassReport& report) {
   FileLayout& layout = report.layout;
   const std::uint64_t size = target.Size();
   layout.length = size;
@@ -188,6 +190,11 @@ void RepairAfterStop(StripTarget& target, const CharTable& table, std::uint8_t* 
     }
   }
   FillGap(target, table, buffer, block_size, report);
+  // The untouched rest keeps its holes: give back what it had reserved.
+  for (const ByteRange& reserved : reservation.ranges) {
+    const std::uint64_t begin = std::max(reserved.begin, layout.GapEnd());
+    if (begin < reserved.end) target.PunchHole(begin, reserved.end - begin);
+  }
 }
 
 }  // namespace quelbix

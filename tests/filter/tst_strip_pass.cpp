@@ -8,8 +8,10 @@
 
 #include "filter/char_table.h"
 #include "filter/strip_file.h"
+#include "filter/strip_report.h"
 #include "platform/stop_signals.h"
 #include "tests/support/memory_target.h"
+#include "tests/support/reported_layout.h"
 #include "tests/support/temp_dir.h"
 
 namespace quelbix {
@@ -19,6 +21,7 @@ using testing::Bytes;
 using testing::MemoryTarget;
 using testing::Filtered;
 using testing::RandomBytes;
+using testing::Slice;
 
 constexpr std::size_t kBlock = 4096;
 
@@ -85,43 +88,35 @@ TEST(StripPassTest, EveryNonZeroEntryKeepsItsByte) {
   EXPECT_EQ(target.content(), Filtered(content, table));
 }
 
-Bytes Slice(const Bytes& bytes, std::uint64_t begin, std::uint64_t end) {
-  return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(begin),
-               bytes.begin() + static_cast<std::ptrdiff_t>(end));
-}
-
-// The promise that holds whatever happens: the allowed bytes, in order, are
-// those of the original, and the report says exactly where each part lies.
+// The layout the report gives holds, and a rerun finishes the job.
 void ExpectLayoutHolds(const Bytes& original, const Bytes& result, const PassReport& report,
                        const CharTable& table) {
-  const FileLayout& layout = report.layout;
-  ASSERT_EQ(layout.length, result.size());
-  EXPECT_EQ(Filtered(result, table), Filtered(original, table));
+  testing::ExpectFileHoldsLayout(original, result, report.layout, table);
   if (!report.changed) {
     EXPECT_EQ(result, original);
   }
-  EXPECT_EQ(Slice(result, 0, layout.stripped_end),
-            Filtered(Slice(original, 0, layout.stripped_source), table));
-  EXPECT_EQ(Slice(result, layout.stripped_end, layout.GapBegin()),
-            Slice(original, layout.stripped_source, layout.stripped_source + layout.moved));
-  const Bytes gap = Slice(result, layout.GapBegin(), layout.GapEnd());
-  if (layout.gap == GapState::kFilled) {
-    EXPECT_EQ(Filtered(gap, table), Bytes{});
-  }
-  const std::uint64_t rest = layout.gap == GapState::kClosed
-                                 ? layout.stripped_source + layout.moved
-                                 : layout.GapEnd();
-  EXPECT_EQ(Slice(result, layout.GapEnd(), result.size()), Slice(original, rest, original.size()));
-
   MemoryTarget again(result);
   EXPECT_EQ(Pass(again, table).status, PassStatus::kDone);
   EXPECT_EQ(again.content(), Filtered(original, table));
+}
+
+// The one line a user reads names the same offsets the report holds.
+void ExpectMessageGivesLayout(const PassReport& report) {
+  const std::string message = DescribeStoppedPass(report);
+  const std::optional<FileLayout> said = testing::ParseReportedLayout(message);
+  ASSERT_TRUE(said.has_value()) << message;
+  EXPECT_EQ(said->stripped_source, report.layout.stripped_source) << message;
+  EXPECT_EQ(said->stripped_end, report.layout.stripped_end) << message;
+  EXPECT_EQ(said->moved, report.layout.moved) << message;
+  EXPECT_EQ(said->gap, report.layout.gap) << message;
+  EXPECT_EQ(said->length, report.layout.length) << message;
 }
 
 struct FaultCase {
   const char* name;
   void (*inject)(MemoryTarget&, int call);
   GapState gap;  // how the gap ends up, for a fault that lands mid-pass
+  friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const Bytes& FaultContent() {
@@ -148,6 +143,7 @@ TEST_P(StripFaultTest, KeepsTheAllowedBytesWhereverItLands) {
       landed_mid_pass = true;
       EXPECT_NE(report.failed_call, nullptr);
       EXPECT_EQ(report.layout.gap, GetParam().gap);
+      ExpectMessageGivesLayout(report);
     }
   }
   EXPECT_TRUE(landed_mid_pass);

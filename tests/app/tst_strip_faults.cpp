@@ -1,0 +1,508 @@
+// Real faults on the real program: injected system call errors, a full file
+// system, a file-size limit, a bad disk block, stop signals mid-pass. Whatever
+// happens, the file's allowed bytes stay those of the original, in order, and
+// the run says where everything lies.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "filter/char_table.h"
+#include "platform/stop_signals.h"
+#include "tests/support/child_process.h"
+#include "tests/support/reported_layout.h"
+#include "tests/support/temp_dir.h"
+
+namespace quelbix {
+namespace {
+
+using testing::Bytes;
+using testing::Child;
+using testing::ChildOptions;
+using testing::Filtered;
+using testing::ReadFile;
+using testing::WriteFile;
+
+constexpr std::size_t kBlock = 256 << 10;
+
+// Text with a sprinkling of bytes the default set drops.
+Bytes Sample(std::size_t size, std::uint32_t seed) {
+  Bytes bytes = testing::RandomBytes(size, seed);
+  for (auto& b : bytes)
+    if (b % 4 != 0) b = static_cast<std::uint8_t>('a' + b % 26);
+  return bytes;
+}
+
+std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+void Write(const std::string& path, const Bytes& bytes, std::uint64_t offset) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)),
+            static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+// The allowed bytes of a file of any size, reading only its data: holes are
+// zeros, which the default set drops.
+Bytes AllowedBytesOfSparse(const std::string& path) {
+  const CharTable table = DefaultSet();
+  Bytes allowed;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + path);
+  Bytes buffer(1 << 20);
+  off_t at = 0;
+  for (;;) {
+    const off_t data = ::lseek(fd, at, SEEK_DATA);
+    if (data < 0) break;
+    const off_t hole = ::lseek(fd, data, SEEK_HOLE);
+    for (off_t pos = data; pos < hole;) {
+      const ssize_t n = ::pread(fd, buffer.data(), std::min<off_t>(hole - pos, 1 << 20), pos);
+      if (n <= 0) throw std::runtime_error("cannot read " + path);
+      for (ssize_t i = 0; i < n; ++i)
+        if (table[buffer[static_cast<std::size_t>(i)]] != 0) allowed.push_back(buffer[static_cast<std::size_t>(i)]);
+      pos += n;
+    }
+    at = hole;
+  }
+  ::close(fd);
+  return allowed;
+}
+
+std::uint64_t AllocatedBytes(const std::string& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return static_cast<std::uint64_t>(info.st_blocks) * 512;
+}
+
+// A mount for the life of the test, lazily detached at the end.
+class ScopedMount {
+ public:
+  ScopedMount(const std::string& point, const char* type, const char* options,
+              const char* source = nullptr)
+      : point_(point) {
+    std::filesystem::create_directories(point);
+    mounted_ = ::mount(source ? source : type, point.c_str(), type, 0, options) == 0;
+    if (!mounted_) error_ = std::strerror(errno);
+  }
+  ~ScopedMount() {
+    if (mounted_) ::umount2(point_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string point_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+// The pid of the one child of pid (the program under strace).
+pid_t OnlyChildOf(pid_t pid) {
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  pid_t child = 0;
+  children >> child;
+  return child;
+}
+
+int CountInFile(const std::string& path, const std::string& needle) {
+  std::ifstream in(path);
+  std::string line;
+  int count = 0;
+  while (std::getline(in, line))
+    if (line.find(needle) != std::string::npos) ++count;
+  return count;
+}
+
+class StripFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // SIGQUIT must not leave core files behind.
+    const struct rlimit no_core {0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+  }
+
+  ChildOptions Options(std::vector<std::string> args, std::vector<std::string> env = {}) const {
+    ChildOptions options;
+    options.args = std::move(args);
+    options.env = {"XDG_CONFIG_DIRS=" + config_.path(), "XDG_RUNTIME_DIR=" + runtime_.path(),
+                   // LeakSanitizer cannot run under ptrace.
+                   "ASAN_OPTIONS=detect_leaks=0"};
+    options.env.insert(options.env.end(), env.begin(), env.end());
+    options.output_path = Log();
+    return options;
+  }
+  std::string Log() const { return dir_ / "output.txt"; }
+  std::string StraceLog() const { return dir_ / "strace.log"; }
+  std::string Output() const { return testing::Exists(Log()) ? Text(ReadFile(Log())) : ""; }
+  static std::string Quelbix() { return testing::BinDir() + "/quelbix"; }
+
+  // strace, counting only the calls on file, then the program on file.
+  std::vector<std::string> Strace(const std::string& file, std::vector<std::string> filters) const {
+    std::vector<std::string> args = {"-qq", "-o", StraceLog(), "-P", file};
+    args.insert(args.end(), filters.begin(), filters.end());
+    args.push_back(Quelbix());
+    args.push_back(file);
+    return args;
+  }
+  int Run(const std::string& program, std::vector<std::string> args) {
+    return Child(program, Options(std::move(args))).Wait();
+  }
+
+  FileLayout ReportedLayout() const {
+    const std::optional<FileLayout> layout = testing::ParseReportedLayout(Output());
+    if (!layout) ADD_FAILURE() << "no layout in: " << Output();
+    return layout.value_or(FileLayout{});
+  }
+
+  // A plain rerun finishes the job.
+  void ExpectRerunFinishes(const std::string& path, const Bytes& original) {
+    std::filesystem::remove(Log());
+    EXPECT_EQ(Run(Quelbix(), {path}), 0) << Output();
+    EXPECT_EQ(ReadFile(path), Filtered(original, DefaultSet()));
+  }
+
+  testing::TempDir dir_;
+  testing::TempDir config_;
+  testing::TempDir runtime_;
+};
+
+struct InjectedFault {
+  const char* name;
+  std::vector<std::string> filters;
+  GapState gap;
+  const char* said;
+  friend void PrintTo(const InjectedFault& c, std::ostream* os) { *os << c.name; }
+};
+
+class InjectedFaultTest : public StripFaultTest, public ::testing::WithParamInterface<InjectedFault> {};
+
+TEST_P(InjectedFaultTest, KeepsTheAllowedBytesAndSaysWhereTheyAre) {
+  const InjectedFault& c = GetParam();
+  const std::string path = dir_ / "file";
+  const Bytes original = Sample(8 * kBlock + 1000, 31);
+  WriteFile(path, original);
+
+  EXPECT_EQ(Run("/usr/bin/strace", Strace(path, c.filters)), 1) << Output();
+  EXPECT_NE(Output().find(c.said), std::string::npos) << Output();
+  const FileLayout layout = ReportedLayout();
+  EXPECT_EQ(layout.gap, c.gap) << Output();
+  testing::ExpectFileHoldsLayout(original, ReadFile(path), layout, DefaultSet());
+  ExpectRerunFinishes(path, original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strace, InjectedFaultTest,
+    ::testing::Values(
+        InjectedFault{"write_no_space_once",
+                      {"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=ENOSPC:when=3"},
+                      GapState::kClosed, "write failed: No space left on device"},
+        InjectedFault{"write_no_space_from_then_on",
+                      {"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=ENOSPC:when=3+"},
+                      GapState::kFilled, "write failed: No space left on device"},
+        InjectedFault{"write_too_large_from_then_on",
+                      {"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=EFBIG:when=2+"},
+                      GapState::kFilled, "write failed: File too large"},
+        InjectedFault{"read_error_once",
+                      {"-e", "trace=pread64", "-e", "inject=pread64:error=EIO:when=4"},
+                      GapState::kClosed, "read failed: Input/output error"},
+        InjectedFault{"read_error_from_then_on",
+                      {"-e", "trace=pread64", "-e", "inject=pread64:error=EIO:when=4+"},
+                      GapState::kFilled, "read failed: Input/output error"},
+        InjectedFault{"truncate_error",
+                      {"-e", "trace=ftruncate", "-e", "inject=ftruncate:error=EIO:when=1+"},
+                      GapState::kFilled, "truncate failed: Input/output error"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A sparse file whose kept bytes would fill a hole, on a full file system:
+// the space is reserved first, so the run refuses with nothing changed.
+TEST_F(StripFaultTest, AFullFileSystemRefusesBeforeChangingAnything) {
+  const std::string mount_point = dir_ / "small";
+  const ScopedMount tmpfs(mount_point, "tmpfs", "size=3m");
+  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
+  const std::string path = mount_point + "/file";
+  Write(path, Bytes(104448, 'A'), 0);
+  Write(path, Bytes(1 << 20, 'B'), 104448 + (1 << 20));
+  const Bytes original = ReadFile(path);
+  const std::uint64_t allocated = AllocatedBytes(path);
+  {
+    std::ofstream fill(mount_point + "/fill", std::ios::binary);
+    const std::string chunk(4096, 'x');
+    while (fill.write(chunk.data(), static_cast<std::streamsize>(chunk.size()))) {
+    }
+  }
+
+  EXPECT_EQ(Run(Quelbix(), {path}), 1) << Output();
+  EXPECT_NE(Output().find("reserve failed: No space left on device; the file was not changed"),
+            std::string::npos)
+      << Output();
+  EXPECT_EQ(ReadFile(path), original);
+  EXPECT_EQ(AllocatedBytes(path), allocated) << "what was reserved is given back";
+
+  std::filesystem::remove(mount_point + "/fill");
+  ExpectRerunFinishes(path, original);
+}
+
+// Past the size limit a write fails (SIGXFSZ is ignored during the pass).
+TEST_F(StripFaultTest, AFileSizeLimitFailsTheWriteWithoutDamage) {
+  const std::string path = dir_ / "file";
+  Bytes original(512 << 10, 0);
+  original.resize(2 << 20, 'A');
+  WriteFile(path, original);
+  EXPECT_EQ(Run("/bin/bash", {"-c", "ulimit -f 1024 && exec \"$0\" \"$1\"", Quelbix(), path}), 1)
+      << Output();
+  EXPECT_NE(Output().find("write failed: File too large"), std::string::npos) << Output();
+  testing::ExpectFileHoldsLayout(original, ReadFile(path), ReportedLayout(), DefaultSet());
+  ExpectRerunFinishes(path, original);
+}
+
+// A data block whose checksum no longer matches: every read of it fails.
+TEST_F(StripFaultTest, AnUnreadableBlockIsLeftInPlaceBehindFiller) {
+  const std::string image = dir_ / "btrfs.img";
+  ::truncate(image.c_str(), 0);
+  Write(image, Bytes(1, 0), (std::uint64_t{256} << 20) - 1);
+  Child mkfs("/usr/sbin/mkfs.btrfs", Options({"-q", "-f", image}));
+  ASSERT_EQ(mkfs.Wait(), 0) << Output();
+
+  const std::string mount_point = dir_ / "btrfs";
+  const std::uint64_t bad = 3 << 20;
+  Bytes original = Sample(5 << 20, 32);
+  const std::string marker = "QUELBIX-BAD-BLOCK-MARKER";
+  for (std::size_t i = 0; i < 4096; ++i) original[bad + i] = static_cast<std::uint8_t>(marker[i % marker.size()]);
+  std::filesystem::create_directories(mount_point);
+  // mount(8) sets up the loop device and frees it again on umount.
+  ASSERT_EQ(Run("/bin/mount", {"-o", "loop", image, mount_point}), 0) << Output();
+  const std::string path = mount_point + "/file";
+  WriteFile(path, original);
+  ASSERT_EQ(Run("/bin/umount", {mount_point}), 0) << Output();
+
+  // Spoil the marker block on the image itself.
+  Bytes disk = ReadFile(image);
+  const std::string needle = marker + marker;
+  const auto found = std::search(disk.begin(), disk.end(), needle.begin(), needle.end());
+  ASSERT_NE(found, disk.end());
+  Write(image, Bytes(16, '#'), static_cast<std::uint64_t>(found - disk.begin()));
+  disk.clear();
+
+  ASSERT_EQ(Run("/bin/mount", {"-o", "loop", image, mount_point}), 0) << Output();
+  std::filesystem::remove(Log());
+  const int status = Run(Quelbix(), {path});
+  const std::string said = Output();
+  const FileLayout layout = ReportedLayout();
+
+  // Read the result around the bad block.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  Bytes before(layout.GapEnd()), after(original.size() - bad - 4096);
+  const bool read_ok = ::pread(fd, before.data(), before.size(), 0) == static_cast<ssize_t>(before.size()) &&
+                       ::pread(fd, after.data(), after.size(), static_cast<off_t>(bad + 4096)) ==
+                           static_cast<ssize_t>(after.size());
+  Bytes middle(bad - layout.GapEnd());
+  const bool middle_ok = ::pread(fd, middle.data(), middle.size(), static_cast<off_t>(layout.GapEnd())) ==
+                         static_cast<ssize_t>(middle.size());
+  ::close(fd);
+  Run("/bin/umount", {mount_point});
+
+  EXPECT_EQ(status, 1) << said;
+  EXPECT_NE(said.find("read failed: Input/output error"), std::string::npos) << said;
+  EXPECT_EQ(layout.gap, GapState::kFilled) << said;
+  ASSERT_TRUE(read_ok && middle_ok);
+  EXPECT_EQ(testing::Slice(before, 0, layout.stripped_end),
+            Filtered(testing::Slice(original, 0, layout.stripped_source), DefaultSet()));
+  EXPECT_EQ(Filtered(testing::Slice(before, layout.stripped_end, layout.GapEnd()), DefaultSet()), Bytes{});
+  EXPECT_EQ(middle, testing::Slice(original, layout.GapEnd(), bad));
+  EXPECT_EQ(after, testing::Slice(original, bad + 4096, original.size()));
+}
+
+class StopSignalTest : public StripFaultTest, public ::testing::WithParamInterface<int> {};
+
+// Each stop signal, landing while the pass is half done (every read is held
+// up a little), ends the run by that signal with the file as its stripped
+// part followed by the untouched rest.
+TEST_P(StopSignalTest, StopsMidPassAndEndsByTheSignal) {
+  const int signal_number = GetParam();
+  const std::string path = dir_ / "file";
+  const Bytes original = Sample(16 * kBlock, 33);
+  WriteFile(path, original);
+
+  Child strace("/usr/bin/strace",
+               Options(Strace(path, {"-e", "trace=pread64", "-e", "inject=pread64:delay_enter=40000:when=2+"})));
+  ASSERT_TRUE(testing::PollUntil([&] { return CountInFile(StraceLog(), "pread64(") >= 4; }));
+  const pid_t quelbix = OnlyChildOf(strace.pid());
+  ASSERT_GT(quelbix, 0);
+  ::kill(quelbix, signal_number);
+  EXPECT_EQ(strace.Wait(), 128 + signal_number) << Output();
+
+  const FileLayout layout = ReportedLayout();
+  EXPECT_EQ(layout.gap, GapState::kClosed) << Output();
+  EXPECT_GT(layout.stripped_source, 0u);
+  EXPECT_LT(layout.stripped_source, original.size()) << "the signal landed mid-pass";
+  EXPECT_NE(Output().find("interrupted by signal " + std::to_string(signal_number)), std::string::npos)
+      << Output();
+  testing::ExpectFileHoldsLayout(original, ReadFile(path), layout, DefaultSet());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest,
+                         ::testing::ValuesIn(platform::StopSignalNumbers().begin(),
+                                             platform::StopSignalNumbers().end()),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// A second Ctrl-C while the rest of a large sparse file is being moved down
+// stops at once: the gap is punched out instead, the holes stay holes, and the
+// run ends by SIGINT.
+TEST_F(StripFaultTest, ASecondInterruptStopsTheRepairAtOnce) {
+  const std::string path = dir_ / "sparse";
+  const std::uint64_t far = std::uint64_t{4} << 30;
+  const Bytes head = Sample(4 * kBlock, 34);
+  const Bytes far_data(96 << 20, 'f');
+  Write(path, head, 0);
+  Write(path, far_data, far);
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(std::uint64_t{8} << 30)), 0);
+  Bytes allowed = Filtered(head, DefaultSet());
+  allowed.insert(allowed.end(), far_data.begin(), far_data.end());
+  const std::uint64_t allocated = AllocatedBytes(path);
+
+  Child strace("/usr/bin/strace",
+               Options(Strace(path, {"-e", "trace=pread64", "-e", "inject=pread64:delay_enter=20000:when=2+"})));
+  ASSERT_TRUE(testing::PollUntil([&] { return CountInFile(StraceLog(), "pread64(") >= 2; }));
+  const pid_t quelbix = OnlyChildOf(strace.pid());
+  ASSERT_GT(quelbix, 0);
+  ::kill(quelbix, SIGINT);
+  ASSERT_TRUE(testing::PollUntil([&] { return Output().find("press Ctrl-C again") != std::string::npos; }))
+      << Output();
+  ::kill(quelbix, SIGINT);
+  EXPECT_EQ(strace.Wait(), 128 + SIGINT) << Output();
+
+  const FileLayout layout = ReportedLayout();
+  EXPECT_EQ(layout.gap, GapState::kFilled) << Output();
+  EXPECT_LT(layout.moved, far - layout.stripped_source + far_data.size()) << "the move stopped early";
+  EXPECT_EQ(AllowedBytesOfSparse(path), allowed);
+  EXPECT_LE(AllocatedBytes(path), allocated) << "the repair frees, it does not allocate";
+}
+
+// The shell sees the program die of SIGINT, as of any other command, and
+// leaves its loop.
+TEST_F(StripFaultTest, AnInterruptedStripStopsTheShellLoopAroundIt) {
+  const std::string first = dir_ / "first";
+  const std::string second = dir_ / "second";
+  const Bytes original = Sample(16 * kBlock, 35);
+  WriteFile(first, original);
+  WriteFile(second, original);
+  // strace -I never leaves the interrupt to the shell and the program.
+  Child shell("/bin/bash",
+              Options({"-c",
+                       "for f in \"$@\"; do strace -qq -I never -o \"$0\" -P \"$f\" -e trace=pread64 "
+                       "-e inject=pread64:delay_enter=40000:when=2+ \"$QUELBIX\" \"$f\"; done",
+                       StraceLog(), first, second},
+                      {"QUELBIX=" + Quelbix()}));
+  ASSERT_TRUE(testing::PollUntil([&] { return CountInFile(StraceLog(), "pread64(") >= 3; }));
+  const pid_t strace = OnlyChildOf(shell.pid());
+  const pid_t quelbix = OnlyChildOf(strace);
+  ASSERT_GT(quelbix, 0);
+  // What the terminal does on Ctrl-C: the whole foreground job gets it.
+  for (pid_t pid : {shell.pid(), strace, quelbix}) ::kill(pid, SIGINT);
+  EXPECT_EQ(shell.Wait(), 128 + SIGINT) << Output();
+  EXPECT_EQ(ReadFile(second), original) << "the loop stopped";
+  testing::ExpectFileHoldsLayout(original, ReadFile(first), ReportedLayout(), DefaultSet());
+}
+
+volatile std::sig_atomic_t lease_broken = 0;
+extern "C" void NoteLeaseBreak(int) { lease_broken = 1; }
+
+// A reader holding a lease gets told, and lets go a little later; the strip
+// waits for that instead of failing.
+TEST_F(StripFaultTest, WaitsForALeaseHolderToLetGo) {
+  const std::string path = dir_ / "file";
+  const Bytes original = Sample(3000, 36);
+  WriteFile(path, original);
+  struct sigaction note {};
+  note.sa_handler = NoteLeaseBreak;
+  struct sigaction previous {};
+  ASSERT_EQ(sigaction(SIGIO, &note, &previous), 0);
+  lease_broken = 0;
+  const int reader = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::fcntl(reader, F_SETLEASE, F_RDLCK), 0) << std::strerror(errno);
+
+  Child strip(Quelbix(), Options({path}));
+  ASSERT_TRUE(testing::PollUntil([] { return lease_broken != 0; }));
+  const struct timespec pause {0, 50'000'000};
+  ::nanosleep(&pause, nullptr);
+  ::fcntl(reader, F_SETLEASE, F_UNLCK);
+  ::close(reader);
+  EXPECT_EQ(strip.Wait(), 0) << Output();
+  sigaction(SIGIO, &previous, nullptr);
+  EXPECT_EQ(ReadFile(path), Filtered(original, DefaultSet()));
+}
+
+// Another user's lock in a runtime folder open to all must not hold us up.
+TEST_F(StripFaultTest, ARuntimeFolderOthersCanUseIsPassedOverWithAWarning) {
+  const std::string shared = dir_ / "shared";
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+  const std::string lock = shared + "/TovraniMutex";
+  Child holder("/usr/bin/setpriv",
+               Options({"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/bash", "-c",
+                        "umask 0; exec 9>\"$0\" && flock 9 && exec sleep 600", lock}));
+  ASSERT_TRUE(testing::PollUntil([&] {
+    const int probe = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool taken = probe >= 0 && ::flock(probe, LOCK_EX | LOCK_NB) != 0;
+    if (probe >= 0) ::close(probe);
+    return taken;
+  }));
+
+  const std::string path = dir_ / "file";
+  const Bytes original = Sample(3000, 37);
+  WriteFile(path, original);
+  ChildOptions options = Options({path});
+  options.env[1] = "XDG_RUNTIME_DIR=" + shared;
+  Child strip(Quelbix(), options);
+  EXPECT_TRUE(testing::PollUntil([&] { return strip.Ended(); }, std::chrono::seconds(20)))
+      << "blocked on another user's lock";
+  EXPECT_EQ(strip.Wait(), 0) << Output();
+  EXPECT_NE(Output().find("quelbix: warning: $XDG_RUNTIME_DIR (" + shared + ") is not a folder of this user"),
+            std::string::npos)
+      << Output();
+  EXPECT_EQ(ReadFile(path), Filtered(original, DefaultSet()));
+}
+
+// Without a runtime folder, the fallback under /tmp must be private.
+TEST_F(StripFaultTest, APlantedFallbackFolderIsNamedInTheWarning) {
+  const uid_t user = 64000 + static_cast<uid_t>(::getpid() % 1000);
+  const std::string planted = "/tmp/quelbix-" + std::to_string(user);
+  std::filesystem::remove_all(planted);
+  ASSERT_EQ(::mkdir(planted.c_str(), 0755), 0);
+  const std::string path = dir_ / "file";
+  const Bytes original = Sample(3000, 38);
+  WriteFile(path, original);
+  for (const std::string& folder : {dir_.path(), config_.path()})
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+  ChildOptions options = Options({"--reuid=" + std::to_string(user), "--regid=" + std::to_string(user),
+                                  "--clear-groups", Quelbix(), path});
+  options.env[1] = "XDG_RUNTIME_DIR=";
+  const int status = Child("/usr/bin/setpriv", options).Wait();
+  std::filesystem::remove_all(planted);
+  EXPECT_EQ(status, 0) << Output();
+  EXPECT_NE(Output().find("cannot take the instance lock (" + planted + " is not a private folder"),
+            std::string::npos)
+      << Output();
+}
+
+TEST_F(StripFaultTest, HelpThatCannotBeWrittenIsAnError) {
+  for (const char* option : {"--help", "--version"}) {
+    std::filesystem::remove(Log());
+    EXPECT_EQ(Run("/bin/bash", {"-c", "exec \"$0\" \"$1\" >/dev/full", Quelbix(), option}), 1) << option;
+    EXPECT_NE(Output().find("quelbix: write error: No space left on device"), std::string::npos) << Output();
+  }
+}
+
+}  // namespace
+}  // namespace quelbix
