@@ -9,7 +9,6 @@
 
 #include "app/editor_arguments.h"
 #include "app/exit_status.h"
-#include "filter/char_table.h"
 #include "filter/settings_file.h"
 #include "ui/error_box.h"
 #include "ui/main_window.h"
@@ -52,12 +51,9 @@ int main(int argc, char** argv) {
   for (const std::string& message : request.messages) ShowPlainMessage(message);
 
   quelbix::TfrmMain frmMain;
-  quelbix::SetDefaults();
-  const bool loaded =
-      quelbix::ReportErrors(nullptr, [&] { quelbix::LoadSettings([&] { frmMain.RepaintGrid(); }); });
   // The default set is shown in place of a set that could not be read; it
   // counts as unchanged until the user changes it.
-  if (!loaded) quelbix::TakeSnapshot();
+  quelbix::ReportErrors(nullptr, [&] { frmMain.model().load(quelbix::LoadSettings()); });
   frmMain.show();
   const int status = application.exec();
   return status != 0 ? status : request.exit_status;

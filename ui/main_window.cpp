@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QSessionManager>
 
-#include "filter/char_table.h"
 #include "ui/anchoring.h"
 #include "ui/position_readout.h"
 
@@ -23,6 +22,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
   setupUi(this);
   RecordDesignGeometry(this);
   connect(DrawGrid1, &TDrawGrid::mouseMove, this, &TfrmMain::DrawGrid1MouseMove);
+  connect(&model_, &AllowedSetModel::changed, this, &TfrmMain::RepaintGrid);
   connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &TfrmMain::CommitDataRequest);
   DrawGrid1->setFocus();
 }
@@ -58,7 +58,7 @@ void TfrmMain::keyPressEvent(QKeyEvent* event) {
 
 void TfrmMain::DrawGrid1DrawCell(QPainter& canvas, int col, int row, const QRect& rect) {
   const int value = row * 16 + col;
-  const QColor brush = AllowedChars[value] != 0 ? kClGreen : kClRed;
+  const QColor brush = model_.isAllowed(value) ? kClGreen : kClRed;
   canvas.fillRect(rect, brush);
   QString label;
   label += QLatin1Char(kHexDigits[row]);
@@ -90,8 +90,7 @@ void TfrmMain::DrawGrid1KeyPress(QChar& key) {
 
 void TfrmMain::ToggleCurrentChar() {
   const int value = DrawGrid1->Row() * 16 + DrawGrid1->Col();
-  AllowedChars[value] = AllowedChars[value] == 1 ? 0 : 1;
-  RepaintGrid();
+  model_.toggle(value);
 }
 
 }  // namespace quelbix

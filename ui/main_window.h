@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include "ui/allowed_set_model.h"
 #include "ui_main_window.h"
 
 class QSessionManager;
@@ -15,6 +16,8 @@ class TfrmMain : public QWidget, private Ui::TfrmMain {
 
  public:
   explicit TfrmMain(QWidget* parent = nullptr);
+
+  AllowedSetModel& model() { return model_; }
 
   // Flips the current cell's entry (anything but 1 becomes 1) and repaints.
   void ToggleCurrentChar();
@@ -47,6 +50,10 @@ class TfrmMain : public QWidget, private Ui::TfrmMain {
 
  private:
   void CommitDataRequest(QSessionManager& manager);
+  // Saves the table; it becomes the saved one unless the save deleted the file.
+  void SaveTable();
+
+  AllowedSetModel model_;
 
   bool shown_before_ = false;
 };

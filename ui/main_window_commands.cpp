@@ -5,7 +5,6 @@
 #include <QSessionManager>
 #include <QUrl>
 
-#include "filter/char_table.h"
 #include "filter/file_error.h"
 #include "filter/settings_file.h"
 #include "ui/error_box.h"
@@ -14,26 +13,22 @@
 namespace quelbix {
 
 void TfrmMain::btnDefaultsClick() {
-  ReportErrors(this, [this] {
-    SetDefaults();
-    // The stored choice goes at once. The grid shows the default set even when
-    // the file cannot be removed; the error box then says so.
-    try {
-      DeleteSettingsFile();
-    } catch (const FileError&) {
-      RepaintGrid();
-      throw;
-    }
-    RepaintGrid();
-  });
+  // The stored choice goes at once. The grid shows the default set even when
+  // the file cannot be removed; the error box then says so.
+  model_.resetToDefaults();
+  ReportErrors(this, [] { DeleteSettingsFile(); });
 }
 
 void TfrmMain::btnRevertClick() {
-  ReportErrors(this, [this] { RevertChars([this] { RepaintGrid(); }); });
+  model_.revert();
 }
 
 void TfrmMain::btnSaveClick() {
-  ReportErrors(this, [] { SaveSettings(); });
+  ReportErrors(this, [this] { SaveTable(); });
+}
+
+void TfrmMain::SaveTable() {
+  if (SaveSettings(model_.table()) == SaveOutcome::kWritten) model_.markSaved();
 }
 
 void TfrmMain::btnCloseClick() { close(); }
@@ -41,14 +36,14 @@ void TfrmMain::btnCloseClick() { close(); }
 void TfrmMain::URLLabelClick() { QDesktopServices::openUrl(QUrl(URLLabel->text())); }
 
 void TfrmMain::FormCloseQuery(bool& CanClose) {
-  if (!isVisible() || !IsModified()) return;
+  if (!isVisible() || !model_.isModified()) return;
   QMessageBox box(QMessageBox::Information, QStringLiteral("Confirm"), QStringLiteral("Save Changes?"),
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
   box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::Cancel);
   switch (box.exec()) {
     case QMessageBox::Yes:
-      SaveSettings();
+      SaveTable();
       CanClose = true;
       break;
     case QMessageBox::No:
@@ -76,7 +71,7 @@ bool TfrmMain::SessionEndQuery() {
 }
 
 void TfrmMain::CommitDataRequest(QSessionManager& manager) {
-  if (!isVisible() || !IsModified() || !manager.allowsInteraction()) return;
+  if (!isVisible() || !model_.isModified() || !manager.allowsInteraction()) return;
   const bool may_end = SessionEndQuery();
   manager.release();
   if (!may_end) manager.cancel();

@@ -283,7 +283,7 @@ class tst_TfrmMain : public QObject {
       spies.append(std::make_shared<QSignalSpy>(Control<QPushButton>(window_.get(), name), &QPushButton::clicked));
     QTest::keyClick(Grid(window_.get()), Qt::Key_Return);
     for (const auto& spy : spies) QCOMPARE(spy->count(), 0);
-    QCOMPARE(int(AllowedChars[0]), 1);
+    QCOMPARE(int(window_->model().table()[0]), 1);
   }
 
   void enterOnAFocusedButtonClicksIt() {
@@ -316,8 +316,9 @@ class tst_TfrmMain : public QObject {
     QFETCH(QString, input);
     QFETCH(int, after);
     TDrawGrid* grid = Grid(window_.get());
-    AllowedChars[value] = static_cast<std::uint8_t>(before);
-    TakeSnapshot();
+    CharTable start = DefaultSet();
+    start[value] = static_cast<std::uint8_t>(before);
+    window_->model().load(start);
     const int col = value % 16;
     const int row = value / 16;
     if (input == "double-click") {
@@ -330,8 +331,8 @@ class tst_TfrmMain : public QObject {
       if (input.size() == 1) QTest::keyClick(grid, input[0].toLatin1());
     }
     QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(col, row));
-    QCOMPARE(int(AllowedChars[value]), after);
-    QCOMPARE(IsModified(), after != before);
+    QCOMPARE(int(window_->model().table()[value]), after);
+    QCOMPARE(window_->model().isModified(), after != before);
     // The repaint happened before the handler returned.
     const QImage image = grid->grab().toImage();
     const QRect cell = grid->CellRect(col, row).translated(grid->ClientOrigin());
@@ -343,9 +344,9 @@ class tst_TfrmMain : public QObject {
     TDrawGrid* grid = Grid(window_.get());
     grid->MoveCurrent(1, 4);
     QTest::keyClick(grid, Qt::Key_Space);
-    QVERIFY(IsModified());
+    QVERIFY(window_->model().isModified());
     QTest::keyClick(grid, Qt::Key_Space);
-    QVERIFY(!IsModified());
+    QVERIFY(!window_->model().isModified());
   }
 
   void doubleClickOnNoCellTogglesTheCurrentCell() {
@@ -354,7 +355,7 @@ class tst_TfrmMain : public QObject {
     const QString readout = Position()->Caption();
     // The sunken border is on no cell.
     DoubleClick(grid, QPoint(1, 1));
-    QCOMPARE(int(AllowedChars[0x42]), 0);
+    QCOMPARE(int(window_->model().table()[0x42]), 0);
     QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(2, 4));
     QCOMPARE(Position()->Caption(), readout);
   }
@@ -449,14 +450,15 @@ class tst_TfrmMain : public QObject {
 
   void paintsTheTable() {
     TDrawGrid* grid = Grid(window_.get());
-    AllowedChars[0x41] = 0;
-    AllowedChars[0x05] = 1;
-    AllowedChars[0xFE] = 7;
-    grid->Repaint();
+    CharTable table = DefaultSet();
+    table[0x41] = 0;
+    table[0x05] = 1;
+    table[0xFE] = 7;
+    window_->model().load(table);
     const QImage image = grid->grab().toImage();
     for (int value = 0; value < 256; ++value) {
       const QRect cell = grid->CellRect(value % 16, value / 16).translated(grid->ClientOrigin());
-      QCOMPARE(image.pixelColor(cell.right() - 3, cell.bottom() - 3), AllowedChars[value] ? Green() : Red());
+      QCOMPARE(image.pixelColor(cell.right() - 3, cell.bottom() - 3), table[value] ? Green() : Red());
       if (value == 0) continue;
       // The white label at +3, +3 (antialiased: white or nearly).
       const auto whitish = [&image](int x, int y) {

@@ -62,6 +62,7 @@ class tst_TfrmMainCommands : public QObject {
     window_ = OpenEditor();
     QVERIFY(window_);
   }
+  AllowedSetModel& Model() { return window_->model(); }
   void Click(const char* button) { Control<QPushButton>(window_.get(), button)->click(); }
   void ToggleValue200() {
     TDrawGrid* grid = Grid(window_.get());
@@ -135,16 +136,31 @@ class tst_TfrmMainCommands : public QObject {
     if (toggleFirst) ToggleValue200();
     const QString readout = Control<TCaptionLabel>(window_.get(), "Position")->Caption();
     Click(command.toLatin1().constData());
-    QCOMPARE(Bytes(AllowedChars), Bytes(TableOf(table)));
-    QCOMPARE(Bytes(SavedChars), Bytes(TableOf(snapshot)));
-    QCOMPARE(IsModified(), modified);
+    QCOMPARE(Bytes(Model().table()), Bytes(TableOf(table)));
+    QCOMPARE(Bytes(Model().savedTable()), Bytes(TableOf(snapshot)));
+    QCOMPARE(Model().isModified(), modified);
     QCOMPARE(FileState(), file);
     // Redrawn at once, readout untouched, nothing asked or reported.
-    QCOMPARE(CellPixel(200), AllowedChars[200] ? QColor(0, 128, 0) : QColor(255, 0, 0));
-    QCOMPARE(CellPixel('A'), AllowedChars['A'] ? QColor(0, 128, 0) : QColor(255, 0, 0));
+    QCOMPARE(CellPixel(200), Model().table()[200] ? QColor(0, 128, 0) : QColor(255, 0, 0));
+    QCOMPARE(CellPixel('A'), Model().table()['A'] ? QColor(0, 128, 0) : QColor(255, 0, 0));
     QCOMPARE(Control<TCaptionLabel>(window_.get(), "Position")->Caption(), readout);
     QCOMPARE(answerer_->Seen().size(), 0);
     QVERIFY(window_->isVisible());
+  }
+
+  // The save of the default set deletes the file and keeps the saved table,
+  // so Revert still brings back the loaded set.
+  void defaultsSaveThenRevertBringsBackTheLoadedSet() {
+    Open(Start::kCustomFile);
+    Click("btnDefaults");
+    Click("btnSave");
+    QCOMPARE(FileState(), QStringLiteral("none"));
+    QVERIFY(Model().isModified());
+    Click("btnRevert");
+    QCOMPARE(Bytes(Model().table()), Bytes(CustomSet()));
+    QVERIFY(!Model().isModified());
+    QCOMPARE(FileState(), QStringLiteral("none"));
+    QCOMPARE(answerer_->Seen().size(), 0);
   }
 
   void defaultsTwiceReportsNothing() {
@@ -202,12 +218,9 @@ class tst_TfrmMainCommands : public QObject {
         if (step == "save") Click("btnSave");
         if (step == "defaults") Click("btnDefaults");
         if (step == "revert") Click("btnRevert");
-        if (step == "to-default") {
-          AllowedChars = DefaultSet();
-          Grid(window_.get())->Repaint();
-        }
+        if (step == "to-default") Model().resetToDefaults();
       }
-      return AllowedChars;
+      return Model().table();
     }();
     if (answer == 1)
       answerer_->Queue(BoxAnswerer::Way::kEscape);
@@ -231,7 +244,7 @@ class tst_TfrmMainCommands : public QObject {
       QCOMPARE(box.default_button, QMessageBox::Yes);
     }
     QCOMPARE(window_->isVisible(), !closes);
-    if (!closes) QCOMPARE(Bytes(AllowedChars), Bytes(before_close));
+    if (!closes) QCOMPARE(Bytes(Model().table()), Bytes(before_close));
     QCOMPARE(FileState(), file);
   }
 
@@ -249,8 +262,8 @@ class tst_TfrmMainCommands : public QObject {
     Open(Start::kNoFile);
     sandbox_->BlockFolder();
     ToggleValue200();
-    const QByteArray table = Bytes(AllowedChars);
-    const QByteArray snapshot = Bytes(SavedChars);
+    const QByteArray table = Bytes(Model().table());
+    const QByteArray snapshot = Bytes(Model().savedTable());
     answerer_->Queue(QMessageBox::Ok);
     Click("btnSave");
     QCOMPARE(answerer_->Seen().size(), 1);
@@ -261,12 +274,12 @@ class tst_TfrmMainCommands : public QObject {
     QVERIFY2(box.text.startsWith(QStringLiteral("Cannot create file \"") + sandbox_->FileName() + "\". "),
              qPrintable(box.text));
     QVERIFY(box.text.endsWith('.'));
-    QCOMPARE(Bytes(AllowedChars), table);
-    QCOMPARE(Bytes(SavedChars), snapshot);
+    QCOMPARE(Bytes(Model().table()), table);
+    QCOMPARE(Bytes(Model().savedTable()), snapshot);
     QVERIFY(window_->isVisible());
     // Still usable.
     ToggleValue200();
-    QVERIFY(!IsModified());
+    QVERIFY(!Model().isModified());
   }
 
   void defaultsThatCannotDeleteTheFileShowsTheErrorBox() {
@@ -280,7 +293,7 @@ class tst_TfrmMainCommands : public QObject {
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY2(box.text.startsWith(QStringLiteral("Cannot delete file \"") + sandbox_->FileName() + "\". "),
              qPrintable(box.text));
-    QVERIFY(IsDefaultSet());
+    QVERIFY(IsDefaultSet(Model().table()));
     QCOMPARE(CellPixel(0x41), QColor(0, 128, 0));
     QVERIFY(window_->isVisible());
   }
@@ -297,7 +310,7 @@ class tst_TfrmMainCommands : public QObject {
     QCOMPARE(answerer_->Seen()[0].text, QStringLiteral("Save Changes?"));
     QCOMPARE(answerer_->Seen()[1].icon, QMessageBox::Critical);
     QVERIFY(window_->isVisible());
-    QVERIFY(IsModified());
+    QVERIFY(Model().isModified());
     // Once the folder is free the next close saves and closes.
     sandbox_->Clear();
     answerer_->Queue(QMessageBox::Yes);

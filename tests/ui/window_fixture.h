@@ -5,7 +5,6 @@
 #include <QTest>
 #include <memory>
 
-#include "filter/char_table.h"
 #include "filter/settings_file.h"
 #include "ui/draw_grid.h"
 #include "ui/main_window.h"
@@ -13,9 +12,8 @@
 namespace quelbix::test {
 
 inline std::unique_ptr<TfrmMain> OpenEditor() {
-  SetDefaults();
-  LoadSettings();
   auto window = std::make_unique<TfrmMain>();
+  window->model().load(LoadSettings());
   window->show();
   window->activateWindow();
   if (!QTest::qWaitForWindowActive(window.get())) return nullptr;
