@@ -11,7 +11,7 @@
 #include "app/exit_status.h"
 #include "filter/settings_file.h"
 #include "ui/error_box.h"
-#include "ui/main_window.h"
+#include "ui/editor_window.h"
 
 namespace {
 
@@ -50,11 +50,11 @@ int main(int argc, char** argv) {
 
   for (const std::string& message : request.messages) ShowPlainMessage(message);
 
-  quelbix::TfrmMain frmMain;
+  quelbix::EditorWindow window;
   // The default set is shown in place of a set that could not be read; it
   // counts as unchanged until the user changes it.
-  quelbix::ReportErrors(nullptr, [&] { frmMain.model().load(quelbix::LoadSettings()); });
-  frmMain.show();
+  quelbix::ReportErrors(nullptr, [&] { window.model().load(quelbix::LoadSettings()); });
+  window.show();
   const int status = application.exec();
   return status != 0 ? status : request.exit_status;
 }
