@@ -28,13 +28,13 @@ void WarnOfLongRepair(const std::string& file, std::uint64_t bytes_to_move) {
                static_cast<unsigned long long>(bytes_to_move), file.c_str());
 }
 
-RunDecision Strip(const std::string& file, const MutexHandle& mutex_handle) {
+RunDecision Strip(const std::string& file, const CharTable& table, const MutexHandle& mutex_handle) {
   const platform::StopSignals stop_signals;
   const platform::StopRequest& stop = platform::StopSignals::Request();
   StripOptions options;
   options.stop = &stop;
   options.on_long_repair = [&file](std::uint64_t bytes) { WarnOfLongRepair(file, bytes); };
-  const StripOutcome outcome = StripFile(file.c_str(), AllowedChars, options);
+  const StripOutcome outcome = StripFile(file.c_str(), table, options);
   switch (outcome.status) {
     case StripStatus::kStripped:
       // The signal came after the last block: the work is done, but whoever
@@ -57,9 +57,10 @@ RunDecision Strip(const std::string& file, const MutexHandle& mutex_handle) {
 
 }  // namespace
 
-RunDecision ProcessFile(const std::optional<std::string>& file, MutexHandle& mutex_handle) {
+RunDecision ProcessFile(const std::optional<std::string>& file, const CharTable& table,
+                        MutexHandle& mutex_handle) {
   try {
-    if (file) return Strip(*file, mutex_handle);
+    if (file) return Strip(*file, table, mutex_handle);
     EditorRequest request;
     request.lock_fd = mutex_handle.fd;
     return {kExitOk, request};

@@ -6,6 +6,7 @@
 
 #include "app/editor_arguments.h"
 #include "app/run_mutex.h"
+#include "filter/char_table.h"
 
 namespace quelbix {
 
@@ -18,9 +19,10 @@ struct RunDecision {
   int stop_signal = 0;  // a stop signal came: end by it, once the run is over
 };
 
-// With a file: strips it with AllowedChars, or asks for the editor after a
+// With a file: strips it with table, or asks for the editor after a
 // failed open. Without: asks for the editor. Any exception inside releases the
 // lock (and nulls the handle), then asks for the editor with the message.
-RunDecision ProcessFile(const std::optional<std::string>& file, MutexHandle& mutex_handle);
+RunDecision ProcessFile(const std::optional<std::string>& file, const CharTable& table,
+                        MutexHandle& mutex_handle);
 
 }  // namespace quelbix

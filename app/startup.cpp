@@ -72,7 +72,6 @@ int SettingsUnreadable(const CommandLine& line, MutexHandle& mutex_handle, const
 }
 
 void ReloadTable() {
-  SetDefaults();
   try {
     LoadSettings();
   } catch (const FileError& error) {
@@ -88,14 +87,14 @@ int RunQuelbix(int argc, const char* const* argv) {
   if (line.request == CommandLine::Request::kVersion) return PrintAndExit("quelbix " QUELBIX_VERSION "\n");
 
   MutexHandle mutex_handle = TakeRunMutex();
-  SetDefaults();
+  CharTable table;
   try {
-    LoadSettings();
+    table = LoadSettings();
   } catch (const FileError& error) {
     return SettingsUnreadable(line, mutex_handle, error);
   }
 
-  const RunDecision decision = ProcessFile(line.file, mutex_handle);
+  const RunDecision decision = ProcessFile(line.file, table, mutex_handle);
   // Forgotten, not released: the lock stays held until the process ends.
   mutex_handle = {};
   if (decision.editor) return ShowEditor(*decision.editor);
