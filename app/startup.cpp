@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/editor_launch.h"
@@ -10,6 +11,7 @@
 #include "filter/char_table.h"
 #include "filter/file_error.h"
 #include "filter/settings_file.h"
+#include "filter/strip_dispatch.h"
 #include "platform/error_text.h"
 
 #ifndef QUELBIX_VERSION
@@ -57,6 +59,16 @@ int SettingsUnreadable(const CommandLine& line, MutexHandle& mutex_handle, const
   return ShowEditor(request);
 }
 
+// A kernel forced through QUELBIX_KERNEL that this build or CPU lacks stops
+// the strip before it takes the lock or opens any file.
+bool ForcedKernelUsable(const std::string& file) {
+  const KernelChoice& choice = KernelFromEnvironment();
+  if (choice.kernel) return true;
+  std::fprintf(stderr, "quelbix: %s\n", choice.error.c_str());
+  std::fprintf(stderr, "quelbix: \"%s\" was not stripped\n", file.c_str());
+  return false;
+}
+
 void ReloadTable() {
   SetDefaults();
   try {
@@ -78,6 +90,8 @@ int RunQuelbix(int argc, const char* const* argv) {
     std::puts("quelbix " QUELBIX_VERSION);
     return kExitOk;
   }
+
+  if (line.file && !ForcedKernelUsable(*line.file)) return kExitFailure;
 
   MutexHandle mutex_handle = TakeRunMutex();
   SetDefaults();
