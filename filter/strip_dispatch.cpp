@@ -71,7 +71,10 @@ static_assert(EveryTargetFeatureIsKnown(), "a kernel's target names a feature kC
 
 std::string Names(std::span<const KernelInfo> kernels) {
   std::string names;
-  for (const KernelInfo& info : kernels) names += (names.empty() ? "" : " ") + std::string(info.name);
+  for (const KernelInfo& info : kernels) {
+    if (!names.empty()) names += ' ';
+    names.append(info.name);
+  }
   return names;
 }
 
@@ -108,11 +111,13 @@ KernelChoice ChooseKernel(std::string_view name, std::span<const KernelInfo> sup
   if (supported.empty()) return {nullptr, "no strip kernel runs on this CPU"};
   if (name.empty()) return {&supported.back(), {}};
   if (const KernelInfo* kernel = FindIn(supported, name)) return {kernel, {}};
-  const std::string quoted = "QUELBIX_KERNEL=" + std::string(name);
+  std::string error = "QUELBIX_KERNEL=";
+  error.append(name);
   if (!FindIn(BuiltKernels(), name))
-    return {nullptr, quoted + ": no such strip kernel (there are: " + Names(BuiltKernels()) + ")"};
-  return {nullptr, quoted + ": this CPU cannot run that strip kernel (it runs: " +
-                       Names(supported) + ")"};
+    error.append(": no such strip kernel (there are: ").append(Names(BuiltKernels()));
+  else
+    error.append(": this CPU cannot run that strip kernel (it runs: ").append(Names(supported));
+  return {nullptr, error.append(")")};
 }
 
 const KernelChoice& KernelFromEnvironment() {

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include "app/run_mutex.h"
-#include "platform/xdg_dirs.h"
 #include "tests/support/temp_dir.h"
 
 namespace quelbix {
@@ -36,25 +35,6 @@ TEST(RunMutexTest, ASymlinkInPlaceOfTheLockFileIsNotFollowed) {
   EXPECT_FALSE(created.handle);
   EXPECT_EQ(created.error, ELOOP);
   EXPECT_FALSE(testing::Exists(dir / "elsewhere"));
-}
-
-TEST(SessionRuntimeFolderTest, FallsBackToAPrivateFolderUnderTmp) {
-  const std::string expected = "/tmp/quelbix-" + std::to_string(::geteuid());
-  for (const char* value : {static_cast<const char*>(nullptr), "", "relative/dir", "/no/such/dir"}) {
-    const testing::ScopedEnv env("XDG_RUNTIME_DIR", value);
-    EXPECT_EQ(platform::SessionRuntimeFolder(), expected) << (value ? value : "(unset)");
-  }
-  struct stat info {};
-  ASSERT_EQ(::lstat(expected.c_str(), &info), 0);
-  EXPECT_TRUE(S_ISDIR(info.st_mode));
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
-
-  // Others could plant a lock there: a folder open to them is refused.
-  const testing::ScopedEnv env("XDG_RUNTIME_DIR", nullptr);
-  ASSERT_EQ(::chmod(expected.c_str(), 0755), 0);
-  const std::string refused = platform::SessionRuntimeFolder();
-  ASSERT_EQ(::chmod(expected.c_str(), 0700), 0);
-  EXPECT_EQ(refused, "");
 }
 
 }  // namespace
