@@ -9,10 +9,9 @@
 
 #include "app/editor_arguments.h"
 #include "app/exit_status.h"
-#include "filter/char_table.h"
 #include "filter/settings_file.h"
 #include "ui/error_box.h"
-#include "ui/main_window.h"
+#include "ui/editor_window.h"
 
 namespace {
 
@@ -51,14 +50,11 @@ int main(int argc, char** argv) {
 
   for (const std::string& message : request.messages) ShowPlainMessage(message);
 
-  quelbix::TfrmMain frmMain;
-  quelbix::SetDefaults();
-  const bool loaded =
-      quelbix::ReportErrors(nullptr, [&] { quelbix::LoadSettings([&] { frmMain.RepaintGrid(); }); });
+  quelbix::EditorWindow window;
   // The default set is shown in place of a set that could not be read; it
   // counts as unchanged until the user changes it.
-  if (!loaded) quelbix::TakeSnapshot();
-  frmMain.show();
+  quelbix::ReportErrors(nullptr, [&] { window.model().load(quelbix::LoadSettings()); });
+  window.show();
   const int status = application.exec();
   return status != 0 ? status : request.exit_status;
 }

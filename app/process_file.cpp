@@ -20,11 +20,11 @@ RunDecision EditorAfter(const char* message, int lock_fd) {
   return {kExitFailure, request};
 }
 
-RunDecision Strip(const std::string& file, const MutexHandle& mutex_handle) {
+RunDecision Strip(const std::string& file, const CharTable& table, const MutexHandle& mutex_handle) {
   const platform::StopSignals stop_signals;
   StripOptions options;
   options.stop = &platform::StopSignals::Flag();
-  const StripOutcome outcome = StripFile(file.c_str(), AllowedChars, options);
+  const StripOutcome outcome = StripFile(file.c_str(), table, options);
   switch (outcome.status) {
     case StripStatus::kStripped:
       return {kExitOk, {}};
@@ -44,9 +44,10 @@ RunDecision Strip(const std::string& file, const MutexHandle& mutex_handle) {
 
 }  // namespace
 
-RunDecision ProcessFile(const std::optional<std::string>& file, MutexHandle& mutex_handle) {
+RunDecision ProcessFile(const std::optional<std::string>& file, const CharTable& table,
+                        MutexHandle& mutex_handle) {
   try {
-    if (file) return Strip(*file, mutex_handle);
+    if (file) return Strip(*file, table, mutex_handle);
     EditorRequest request;
     request.lock_fd = mutex_handle.fd;
     return {kExitOk, request};

@@ -6,6 +6,7 @@
 
 #include "app/editor_arguments.h"
 #include "app/run_mutex.h"
+#include "filter/char_table.h"
 
 namespace quelbix {
 
@@ -17,9 +18,10 @@ struct RunDecision {
   std::optional<EditorRequest> editor;  // set when the editor is to be shown
 };
 
-// With a file: strips it with AllowedChars, or asks for the editor after a
+// With a file: strips it with table, or asks for the editor after a
 // failed open. Without: asks for the editor. Any exception inside releases the
 // lock (and nulls the handle), then asks for the editor with the message.
-RunDecision ProcessFile(const std::optional<std::string>& file, MutexHandle& mutex_handle);
+RunDecision ProcessFile(const std::optional<std::string>& file, const CharTable& table,
+                        MutexHandle& mutex_handle);
 
 }  // namespace quelbix

@@ -70,7 +70,6 @@ bool ForcedKernelUsable(const std::string& file) {
 }
 
 void ReloadTable() {
-  SetDefaults();
   try {
     LoadSettings();
   } catch (const FileError& error) {
@@ -94,14 +93,14 @@ int RunQuelbix(int argc, const char* const* argv) {
   if (line.file && !ForcedKernelUsable(*line.file)) return kExitFailure;
 
   MutexHandle mutex_handle = TakeRunMutex();
-  SetDefaults();
+  CharTable table;
   try {
-    LoadSettings();
+    table = LoadSettings();
   } catch (const FileError& error) {
     return SettingsUnreadable(line, mutex_handle, error);
   }
 
-  const RunDecision decision = ProcessFile(line.file, mutex_handle);
+  const RunDecision decision = ProcessFile(line.file, table, mutex_handle);
   // Forgotten, not released: the lock stays held until the process ends.
   mutex_handle = {};
   if (decision.editor) return ShowEditor(*decision.editor);

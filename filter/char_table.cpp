@@ -2,9 +2,6 @@
 
 namespace quelbix {
 
-CharTable AllowedChars{};
-CharTable SavedChars{};
-
 CharTable DefaultSet() {
   CharTable set{};
   set.fill(1);
@@ -14,19 +11,6 @@ CharTable DefaultSet() {
   return set;
 }
 
-void SetDefaults() { AllowedChars = DefaultSet(); }
-
-// An entry counts as default only when it holds exactly 0 or 1 as the default
-// set does, so a stored 2 never matches.
-bool IsDefaultSet() { return AllowedChars == DefaultSet(); }
-
-bool IsModified() { return AllowedChars != SavedChars; }
-
-void TakeSnapshot() { SavedChars = AllowedChars; }
-
-void RevertChars(const RedrawRequest& redraw) {
-  AllowedChars = SavedChars;
-  if (redraw) redraw();
-}
+bool IsDefaultSet(const CharTable& table) { return table == DefaultSet(); }
 
 }  // namespace quelbix

@@ -1,29 +1,19 @@
-// The allowed-character table, its snapshot and the built-in default set.
+// The allowed-character table and the built-in default set.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <functional>
 
 namespace quelbix {
 
 // Indexed by byte value; 0 = not allowed, any other value = allowed.
 using CharTable = std::array<std::uint8_t, 256>;
 
-// Asks whoever shows the table to draw it again; empty when nobody does.
-using RedrawRequest = std::function<void()>;
-
-// The one process-wide table and the copy of it as last loaded or written.
-extern CharTable AllowedChars;
-extern CharTable SavedChars;
-
-// Tab, line feed, carriage return and 32..126.
+// Tab, line feed, carriage return and 32..126, each entry exactly 0 or 1.
 CharTable DefaultSet();
 
-void SetDefaults();
-bool IsDefaultSet();
-bool IsModified();
-void TakeSnapshot();
-void RevertChars(const RedrawRequest& redraw = {});
+// True when every entry holds exactly its value in the default set, so a
+// stored 2 never matches although it means allowed.
+bool IsDefaultSet(const CharTable& table);
 
 }  // namespace quelbix

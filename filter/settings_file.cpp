@@ -18,10 +18,19 @@ constexpr const char* kCannotOpen = "Cannot open file";
 constexpr const char* kCannotCreate = "Cannot create file";
 constexpr const char* kCannotDelete = "Cannot delete file";
 
-std::string ConfigFolderWithDelimiter() {
-  std::string folder = platform::MachineConfigFolder();
+std::string WithDelimiter(std::string folder) {
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
+}
+
+// The folder part of a file name, with its trailing "/"; empty for a bare name.
+std::string FolderOf(const std::string& file_name) {
+  const std::size_t slash = file_name.rfind('/');
+  return slash == std::string::npos ? std::string() : file_name.substr(0, slash + 1);
+}
+
+std::string BaseNameOf(const std::string& file_name) {
+  return file_name.substr(FolderOf(file_name).size());
 }
 
 enum class Presence { kAbsent, kFile };
@@ -62,8 +71,8 @@ void CreateFolderChain(const std::string& folder) {
 
 // Writes the table beside the file and renames it into place, so a failed
 // save leaves the old file whole.
-void WriteReplacing(const std::string& folder, const std::string& path) {
-  std::string temp_name = folder + ".Quelbix.dat.XXXXXX";
+void WriteReplacing(const std::string& path, const CharTable& table) {
+  std::string temp_name = FolderOf(path) + "." + BaseNameOf(path) + ".XXXXXX";
   const int fd = ::mkostemp(temp_name.data(), O_CLOEXEC);
   if (fd < 0) throw MakeFileError(kCannotCreate, path, errno);
   platform::PosixFile temp(fd);
@@ -74,7 +83,7 @@ void WriteReplacing(const std::string& folder, const std::string& path) {
   };
   // Machine-wide: every user reads the choice.
   if (::fchmod(temp.Fd(), 0644) != 0) throw fail(errno);
-  const platform::IoResult written = temp.Write(AllowedChars.data(), AllowedChars.size());
+  const platform::IoResult written = temp.Write(table.data(), table.size());
   if (!written.ok()) throw fail(written.error);
   if (const int error = temp.Sync()) throw fail(error);
   if (const int error = temp.Close()) throw fail(error);
@@ -83,34 +92,48 @@ void WriteReplacing(const std::string& folder, const std::string& path) {
 
 }  // namespace
 
-std::string SettingsFolderName() { return ConfigFolderWithDelimiter() + "Vorantic/Quelbix/"; }
-
-std::string SettingsFileName() { return SettingsFolderName() + "/Quelbix.dat"; }
-
-void LoadSettings(const RedrawRequest& redraw) {
-  SetDefaults();
-  const std::string path = SettingsFileName();
-  if (Probe(path, kCannotOpen) == Presence::kFile) ReadInto(AllowedChars, path);
-  TakeSnapshot();
-  if (redraw) redraw();
+std::string SettingsFolderName(const std::string& config_folder) {
+  return WithDelimiter(config_folder) + "Vorantic/Quelbix/";
 }
 
-void SaveSettings() {
-  if (IsDefaultSet()) {
-    DeleteSettingsFile();
-    return;
+std::string SettingsFileName(const std::string& config_folder) {
+  return SettingsFolderName(config_folder) + "/Quelbix.dat";
+}
+
+std::string SettingsFolderName() { return SettingsFolderName(platform::MachineConfigFolder()); }
+
+std::string SettingsFileName() { return SettingsFileName(platform::MachineConfigFolder()); }
+
+CharTable ReadSettingsFile(const std::string& file_name) {
+  CharTable table = DefaultSet();
+  if (Probe(file_name, kCannotOpen) == Presence::kFile) ReadInto(table, file_name);
+  return table;
+}
+
+CharTable LoadSettings() { return ReadSettingsFile(SettingsFileName()); }
+
+void WriteSettingsFile(const std::string& file_name, const CharTable& table) {
+  CreateFolderChain(FolderOf(file_name));
+  WriteReplacing(file_name, table);
+}
+
+void DeleteSettingsFile(const std::string& file_name) {
+  if (Probe(file_name, kCannotDelete) == Presence::kAbsent) return;
+  if (::unlink(file_name.c_str()) != 0 && errno != ENOENT)
+    throw MakeFileError(kCannotDelete, file_name, errno);
+}
+
+void DeleteSettingsFile() { DeleteSettingsFile(SettingsFileName()); }
+
+SaveOutcome SaveSettingsFile(const std::string& file_name, const CharTable& table) {
+  if (IsDefaultSet(table)) {
+    DeleteSettingsFile(file_name);
+    return SaveOutcome::kDeleted;
   }
-  const std::string folder = SettingsFolderName();
-  CreateFolderChain(folder);
-  WriteReplacing(folder, SettingsFileName());
-  TakeSnapshot();
+  WriteSettingsFile(file_name, table);
+  return SaveOutcome::kWritten;
 }
 
-void DeleteSettingsFile() {
-  const std::string path = SettingsFileName();
-  if (Probe(path, kCannotDelete) == Presence::kAbsent) return;
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-    throw MakeFileError(kCannotDelete, path, errno);
-}
+SaveOutcome SaveSettings(const CharTable& table) { return SaveSettingsFile(SettingsFileName(), table); }
 
 }  // namespace quelbix

@@ -1,4 +1,8 @@
-// The machine-wide settings file: 256 bytes, byte i = entry i of AllowedChars.
+// The machine-wide settings file: 256 bytes, byte i = entry i of the table.
+//
+// The short forms find the file below the machine's configuration folder as
+// the environment names it; the forms that take a folder or a file name work
+// on that one, whatever the environment says.
 #pragma once
 
 #include <string>
@@ -7,22 +11,39 @@
 
 namespace quelbix {
 
-// <first absolute entry of $XDG_CONFIG_DIRS, or /etc/xdg>/Vorantic/Quelbix//Quelbix.dat
+// <config_folder>/Vorantic/Quelbix//Quelbix.dat (one "/" is added after the
+// folder unless it ends with one).
+std::string SettingsFileName(const std::string& config_folder);
+// The folder a save creates: <config_folder>/Vorantic/Quelbix/
+std::string SettingsFolderName(const std::string& config_folder);
+// The same below the first absolute entry of $XDG_CONFIG_DIRS, or /etc/xdg.
 std::string SettingsFileName();
-// The folder a save creates: <config folder>/Vorantic/Quelbix/
 std::string SettingsFolderName();
 
-// Default set, overlaid with the file's first 256 bytes if there is a file,
-// then snapshot and redraw. Throws FileError ("Cannot open file ...").
-void LoadSettings(const RedrawRequest& redraw = {});
+// What a save did with the file.
+enum class SaveOutcome {
+  kWritten,  // the file now holds the table: it is the saved table
+  kDeleted,  // the table is the default set, which is kept as no file
+};
 
-// Deletes the file for the default set; otherwise replaces it atomically with
-// the table and takes the snapshot. Throws FileError ("Cannot create file ...",
-// or "Cannot delete file ..." on the delete path).
-void SaveSettings();
+// The default set, overlaid with the file's first 256 bytes if there is a
+// file (a folder in its place counts as none). Throws FileError
+// ("Cannot open file ...").
+CharTable ReadSettingsFile(const std::string& file_name);
+CharTable LoadSettings();
+
+// Creates the missing folders, then replaces the file atomically with the
+// table. Throws FileError ("Cannot create file ...").
+void WriteSettingsFile(const std::string& file_name, const CharTable& table);
 
 // Deletes the file if there is one. Throws FileError ("Cannot delete file ...")
 // when a file is there and cannot be removed.
+void DeleteSettingsFile(const std::string& file_name);
 void DeleteSettingsFile();
+
+// Deletes the file for the default set, otherwise writes it. Throws what
+// DeleteSettingsFile or WriteSettingsFile throw.
+SaveOutcome SaveSettingsFile(const std::string& file_name, const CharTable& table);
+SaveOutcome SaveSettings(const CharTable& table);
 
 }  // namespace quelbix

@@ -6,6 +6,16 @@
 //   anchors = "top": the child keeps its distance from the parent's top and
 //             its horizontal middle at the same fraction of the parent's width.
 // Any other child keeps its place.
+//
+// Why not Qt layouts: the editor's form is a fixed design of pixel positions
+// that must hold exactly at the design size and move by these two rules when
+// the window grows. A top-anchored control keeps its own size and its middle
+// at a fixed fraction of the width, and controls never push one another, so
+// the grid, the legend and the buttons spread in proportion while the labels
+// at the left stay put and the bottom strip follows the window's lower edge.
+// Box and grid layouts distribute space by size hints, stretch factors and
+// spacing instead, and would move the controls away from the design
+// positions; the placement is simple enough to write down here.
 #pragma once
 
 class QWidget;

@@ -5,25 +5,17 @@
 namespace quelbix {
 namespace {
 
-class CharTableTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SetDefaults();
-    TakeSnapshot();
-  }
-};
-
-TEST_F(CharTableTest, DefaultSetAllowsTabLineFeedCarriageReturnAndPrintables) {
+TEST(CharTableTest, DefaultSetAllowsTabLineFeedCarriageReturnAndPrintables) {
+  const CharTable table = DefaultSet();
   int allowed = 0;
   for (int value = 0; value < 256; ++value) {
     const bool expected = value == 9 || value == 10 || value == 13 || (value >= 32 && value <= 126);
-    EXPECT_EQ(AllowedChars[value] != 0, expected) << "value " << value;
-    EXPECT_LE(AllowedChars[value], 1) << "value " << value;
-    allowed += AllowedChars[value];
+    EXPECT_EQ(table[value] != 0, expected) << "value " << value;
+    EXPECT_LE(table[value], 1) << "value " << value;
+    allowed += table[value];
   }
   EXPECT_EQ(allowed, 98);
-  EXPECT_TRUE(IsDefaultSet());
-  EXPECT_FALSE(IsModified());
+  EXPECT_TRUE(IsDefaultSet(table));
 }
 
 struct EntryChange {
@@ -32,15 +24,14 @@ struct EntryChange {
   bool still_default;
 };
 
-class DefaultSetEntryTest : public CharTableTest,
-                            public ::testing::WithParamInterface<EntryChange> {};
+class DefaultSetEntryTest : public ::testing::TestWithParam<EntryChange> {};
 
 // A stored 2 means allowed, yet it never matches the default set's 1.
 TEST_P(DefaultSetEntryTest, OnlyExactDefaultValuesMatch) {
   const EntryChange change = GetParam();
-  AllowedChars[change.value] = change.entry;
-  EXPECT_EQ(IsDefaultSet(), change.still_default);
-  EXPECT_EQ(IsModified(), !change.still_default);
+  CharTable table = DefaultSet();
+  table[change.value] = change.entry;
+  EXPECT_EQ(IsDefaultSet(table), change.still_default);
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, DefaultSetEntryTest,
@@ -49,34 +40,6 @@ INSTANTIATE_TEST_SUITE_P(Entries, DefaultSetEntryTest,
                                            EntryChange{9, 0, false}, EntryChange{11, 1, false},
                                            EntryChange{126, 255, false}, EntryChange{127, 1, false},
                                            EntryChange{255, 0, true}));
-
-TEST_F(CharTableTest, ToggleAndBackIsNotAModification) {
-  AllowedChars[200] = 1;
-  EXPECT_TRUE(IsModified());
-  AllowedChars[200] = 0;
-  EXPECT_FALSE(IsModified());
-}
-
-TEST_F(CharTableTest, RevertBringsBackTheSnapshotAndAsksForARedraw) {
-  AllowedChars[0] = 2;
-  TakeSnapshot();
-  SetDefaults();
-  ASSERT_TRUE(IsModified());
-  int redraws = 0;
-  RevertChars([&] { ++redraws; });
-  EXPECT_EQ(redraws, 1);
-  EXPECT_EQ(AllowedChars[0], 2);
-  EXPECT_FALSE(IsModified());
-  EXPECT_FALSE(IsDefaultSet());
-}
-
-TEST_F(CharTableTest, SetDefaultsLeavesTheSnapshotAlone) {
-  AllowedChars[1] = 1;
-  TakeSnapshot();
-  SetDefaults();
-  EXPECT_EQ(SavedChars[1], 1);
-  EXPECT_TRUE(IsModified());
-}
 
 }  // namespace
 }  // namespace quelbix

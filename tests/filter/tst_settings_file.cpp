@@ -50,12 +50,18 @@ INSTANTIATE_TEST_SUITE_P(
                       // No absolute folder: the query failed, the file goes below the root.
                       FolderCase{"relative:also/relative", "/Vorantic/Quelbix//Quelbix.dat"}));
 
+// The forms that take a folder ignore the environment.
+TEST(SettingsFileNameTest, AnExplicitFolderIsUsedAsGiven) {
+  const testing::ScopedEnv env("XDG_CONFIG_DIRS", "/somewhere/else");
+  EXPECT_EQ(SettingsFileName("/etc/xdg"), "/etc/xdg/Vorantic/Quelbix//Quelbix.dat");
+  EXPECT_EQ(SettingsFileName("/etc/xdg/"), "/etc/xdg/Vorantic/Quelbix//Quelbix.dat");
+  EXPECT_EQ(SettingsFolderName("/etc/xdg"), "/etc/xdg/Vorantic/Quelbix/");
+  EXPECT_EQ(SettingsFileName(""), "/Vorantic/Quelbix//Quelbix.dat");
+  EXPECT_EQ(SettingsFolderName(), "/somewhere/else/Vorantic/Quelbix/");
+}
+
 class SettingsFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetDefaults();
-    TakeSnapshot();
-  }
   std::string Folder() const { return dir_.path() + "/Vorantic/Quelbix"; }
   std::string File() const { return Folder() + "/Quelbix.dat"; }
   void PlaceFile(const Bytes& content) const {
@@ -93,13 +99,9 @@ class LoadSettingsTest : public SettingsFileTest, public ::testing::WithParamInt
 TEST_P(LoadSettingsTest, LaysTheFileOverTheDefaultSet) {
   const LoadCase& c = GetParam();
   if (!c.no_file) PlaceFile(c.file);
-  AllowedChars.fill(7);
-  int redraws = 0;
-  LoadSettings([&] { ++redraws; });
-  EXPECT_EQ(AsBytes(AllowedChars), Expected(c));
-  EXPECT_EQ(IsDefaultSet(), c.default_set);
-  EXPECT_FALSE(IsModified());
-  EXPECT_EQ(redraws, 1);
+  const CharTable loaded = LoadSettings();
+  EXPECT_EQ(AsBytes(loaded), Expected(c));
+  EXPECT_EQ(IsDefaultSet(loaded), c.default_set);
 }
 
 Bytes Long300() {
@@ -121,46 +123,41 @@ TEST_F(SettingsFileTest, FolderWhereTheFileShouldBeCountsAsNoFile) {
   ASSERT_EQ(::mkdir((dir_.path() + "/Vorantic").c_str(), 0755), 0);
   ASSERT_EQ(::mkdir(Folder().c_str(), 0755), 0);
   ASSERT_EQ(::mkdir(File().c_str(), 0755), 0);
-  LoadSettings();
-  EXPECT_TRUE(IsDefaultSet());
+  CharTable table = LoadSettings();
+  EXPECT_TRUE(IsDefaultSet(table));
   EXPECT_NO_THROW(DeleteSettingsFile());
-  AllowedChars[0] = 1;
+  table[0] = 1;
   try {
-    SaveSettings();
+    SaveSettings(table);
     FAIL() << "save over a folder succeeded";
   } catch (const FileError& error) {
     EXPECT_EQ(std::string(error.what()),
               "Cannot create file \"" + dir_.path() + "/Vorantic/Quelbix//Quelbix.dat\". Is a directory");
   }
-  EXPECT_TRUE(IsModified()) << "a failed save takes no snapshot";
   EXPECT_EQ(testing::ListFolder(Folder()), std::vector<std::string>{"Quelbix.dat"})
       << "no temporary file is left behind";
 }
 
-TEST_F(SettingsFileTest, UnreadableFileRaisesTheOpenErrorAndKeepsTheSnapshot) {
+TEST_F(SettingsFileTest, UnreadableFileRaisesTheOpenError) {
   ::mkdir((dir_.path() + "/Vorantic").c_str(), 0755);
   ::mkdir(Folder().c_str(), 0755);
   ASSERT_EQ(::mkfifo(File().c_str(), 0644), 0);
-  SavedChars[0] = 5;
-  int redraws = 0;
   try {
-    LoadSettings([&] { ++redraws; });
+    LoadSettings();
     FAIL() << "loading a FIFO succeeded";
   } catch (const FileError& error) {
     EXPECT_EQ(std::string(error.what()),
               "Cannot open file \"" + dir_.path() + "/Vorantic/Quelbix//Quelbix.dat\". Not a regular file");
   }
-  EXPECT_TRUE(IsDefaultSet());
-  EXPECT_EQ(SavedChars[0], 5);
-  EXPECT_EQ(redraws, 0);
 }
 
 TEST_F(SettingsFileTest, SaveCreatesTheFolderChainAndA256ByteFile) {
-  AllowedChars[0] = 1;
-  AllowedChars[65] = 2;
-  SaveSettings();
-  EXPECT_EQ(ReadFile(File()), AsBytes(AllowedChars));
-  EXPECT_FALSE(IsModified());
+  CharTable table = DefaultSet();
+  table[0] = 1;
+  table[65] = 2;
+  EXPECT_EQ(SaveSettings(table), SaveOutcome::kWritten);
+  EXPECT_EQ(ReadFile(File()), AsBytes(table));
+  EXPECT_EQ(LoadSettings(), table);
   struct stat info {};
   ASSERT_EQ(::stat(File().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u);
@@ -169,40 +166,32 @@ TEST_F(SettingsFileTest, SaveCreatesTheFolderChainAndA256ByteFile) {
 
 TEST_F(SettingsFileTest, SaveReplacesALongerFileWhole) {
   PlaceFile(Long300());
-  LoadSettings();
-  AllowedChars[200] = 1;
-  SaveSettings();
-  EXPECT_EQ(ReadFile(File()), AsBytes(AllowedChars));
+  CharTable table = LoadSettings();
+  table[200] = 1;
+  EXPECT_EQ(SaveSettings(table), SaveOutcome::kWritten);
+  EXPECT_EQ(ReadFile(File()), AsBytes(table));
 }
 
 TEST_F(SettingsFileTest, SaveOfTheDefaultSetDeletesAndCreatesNoFolder) {
-  SaveSettings();
+  EXPECT_EQ(SaveSettings(DefaultSet()), SaveOutcome::kDeleted);
   EXPECT_FALSE(Exists(dir_.path() + "/Vorantic"));
   PlaceFile(AsBytes(DefaultSet()));
-  LoadSettings();
-  SaveSettings();
+  EXPECT_EQ(SaveSettings(LoadSettings()), SaveOutcome::kDeleted);
   EXPECT_FALSE(Exists(File()));
 }
 
-TEST_F(SettingsFileTest, DefaultsThenSaveKeepsTheLoadedSetForRevert) {
+TEST_F(SettingsFileTest, SaveOfTheDefaultSetDeletesACustomFile) {
   PlaceFile({1, 1, 1});
-  LoadSettings();
-  const CharTable loaded = AllowedChars;
-  SetDefaults();
-  SaveSettings();
-  EXPECT_FALSE(Exists(File()));
-  EXPECT_TRUE(IsModified());
-  RevertChars();
-  EXPECT_EQ(AllowedChars, loaded);
-  EXPECT_FALSE(IsModified());
+  EXPECT_FALSE(IsDefaultSet(LoadSettings()));
+  EXPECT_EQ(SaveSettings(DefaultSet()), SaveOutcome::kDeleted);
   EXPECT_FALSE(Exists(File()));
 }
 
 TEST_F(SettingsFileTest, SaveFailsCleanlyWhenTheFolderCannotBeMade) {
   WriteFile(dir_.path() + "/Vorantic", {'x'});
-  AllowedChars[0] = 1;
-  EXPECT_THROW(SaveSettings(), FileError);
-  EXPECT_TRUE(IsModified());
+  CharTable table = DefaultSet();
+  table[0] = 1;
+  EXPECT_THROW(SaveSettings(table), FileError);
   EXPECT_EQ(ReadFile(dir_.path() + "/Vorantic"), Bytes{'x'});
 }
 
@@ -213,7 +202,6 @@ TEST_F(SettingsFileTest, DeleteWithNoFileReportsNothing) {
 
 TEST_F(SettingsFileTest, AFileThatCannotBeDeletedIsReported) {
   PlaceFile({1, 1, 1});
-  LoadSettings();
   const testing::ImmutableFile immutable(File());
   if (!immutable.set()) GTEST_SKIP() << "no immutable files here";
   const std::string expected =
@@ -224,9 +212,29 @@ TEST_F(SettingsFileTest, AFileThatCannotBeDeletedIsReported) {
   } catch (const FileError& error) {
     EXPECT_EQ(std::string(error.what()), expected);
   }
-  SetDefaults();
-  EXPECT_THROW(SaveSettings(), FileError) << "the save of the default set deletes, and says so";
+  EXPECT_THROW(SaveSettings(DefaultSet()), FileError) << "the save of the default set deletes, and says so";
   EXPECT_TRUE(Exists(File()));
+}
+
+// A program that writes the file for a fixed folder: the environment points
+// elsewhere and is neither read nor written.
+TEST_F(SettingsFileTest, ExplicitFileNameWorksWhateverTheEnvironment) {
+  const TempDir fixed;
+  const std::string file = SettingsFileName(fixed.path());
+  CharTable table = DefaultSet();
+  table[0xE9] = 1;
+  EXPECT_EQ(SaveSettingsFile(file, table), SaveOutcome::kWritten);
+  EXPECT_EQ(ReadFile(fixed.path() + "/Vorantic/Quelbix/Quelbix.dat"), AsBytes(table));
+  EXPECT_EQ(ReadSettingsFile(file), table);
+  EXPECT_FALSE(Exists(dir_.path() + "/Vorantic"));
+  EXPECT_TRUE(IsDefaultSet(LoadSettings()));
+
+  WriteSettingsFile(file, DefaultSet());
+  EXPECT_EQ(ReadFile(fixed.path() + "/Vorantic/Quelbix/Quelbix.dat"), AsBytes(DefaultSet()))
+      << "a plain write keeps even the default set";
+  DeleteSettingsFile(file);
+  EXPECT_FALSE(Exists(fixed.path() + "/Vorantic/Quelbix/Quelbix.dat"));
+  EXPECT_EQ(testing::ListFolder(fixed.path() + "/Vorantic/Quelbix"), std::vector<std::string>{});
 }
 
 TEST(FileErrorTest, TrimsTrailingBlanksPeriodsAndLineBreaksOfTheReason) {

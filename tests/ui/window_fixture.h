@@ -5,17 +5,15 @@
 #include <QTest>
 #include <memory>
 
-#include "filter/char_table.h"
 #include "filter/settings_file.h"
-#include "ui/draw_grid.h"
-#include "ui/main_window.h"
+#include "ui/byte_grid.h"
+#include "ui/editor_window.h"
 
 namespace quelbix::test {
 
-inline std::unique_ptr<TfrmMain> OpenEditor() {
-  SetDefaults();
-  LoadSettings();
-  auto window = std::make_unique<TfrmMain>();
+inline std::unique_ptr<EditorWindow> OpenEditor() {
+  auto window = std::make_unique<EditorWindow>();
+  window->model().load(LoadSettings());
   window->show();
   window->activateWindow();
   if (!QTest::qWaitForWindowActive(window.get())) return nullptr;
@@ -27,11 +25,11 @@ T* Control(const QWidget* window, const char* name) {
   return window->findChild<T*>(QString::fromLatin1(name));
 }
 
-inline TDrawGrid* Grid(const QWidget* window) { return Control<TDrawGrid>(window, "DrawGrid1"); }
+inline ByteGrid* Grid(const QWidget* window) { return Control<ByteGrid>(window, "byteGrid"); }
 
 // Widget coordinates of a cell's middle.
-inline QPoint CellPoint(const TDrawGrid* grid, int col, int row) {
-  const QPointF device = grid->CellRect(col, row).center() + grid->ClientOrigin();
+inline QPoint CellPoint(const ByteGrid* grid, int col, int row) {
+  const QPointF device = grid->cellRect(col, row).center() + grid->clientOrigin();
   return (device / grid->devicePixelRatioF()).toPoint();
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Drives the editor in its own Xvfb: editor_e2e.sh BIN_DIR
+# Drives the editor in its own Xvfb: tst_editor_x11.sh BIN_DIR
 # Every wait polls with a deadline; nothing sleeps blindly.
 set -euo pipefail
 

@@ -1,4 +1,4 @@
-#include "ui/memo.h"
+#include "ui/instruction_text.h"
 
 #include <QKeyEvent>
 #include <QTextBlockFormat>
@@ -6,7 +6,7 @@
 
 namespace quelbix {
 
-TMemo::TMemo(QWidget* parent) : QTextEdit(parent) {
+InstructionText::InstructionText(QWidget* parent) : QTextEdit(parent) {
   setReadOnly(true);
   setAcceptRichText(false);
   setFrameShape(QFrame::NoFrame);
@@ -18,10 +18,10 @@ TMemo::TMemo(QWidget* parent) : QTextEdit(parent) {
   viewport()->setCursor(Qt::ArrowCursor);
   viewport()->setBackgroundRole(QPalette::Window);
   document()->setDocumentMargin(1);
-  connect(this, &QTextEdit::textChanged, this, &TMemo::CentreLines);
+  connect(this, &QTextEdit::textChanged, this, &InstructionText::centreLines);
 }
 
-void TMemo::CentreLines() {
+void InstructionText::centreLines() {
   if (centring_) return;
   centring_ = true;
   QTextCursor cursor(document());
@@ -32,7 +32,7 @@ void TMemo::CentreLines() {
   centring_ = false;
 }
 
-void TMemo::keyPressEvent(QKeyEvent* event) {
+void InstructionText::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Escape:
     case Qt::Key_Return:

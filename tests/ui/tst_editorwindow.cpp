@@ -9,21 +9,21 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
-#include "ui/caption_label.h"
+#include "ui/readout_label.h"
 #include "ui_test_support.h"
 #include "window_fixture.h"
 
 using namespace quelbix;
 using namespace quelbix::test;
 
-class tst_TfrmMain : public QObject {
+class tst_EditorWindow : public QObject {
   Q_OBJECT
 
  private:
   std::unique_ptr<SettingsSandbox> sandbox_;
-  std::unique_ptr<TfrmMain> window_;
+  std::unique_ptr<EditorWindow> window_;
 
-  TCaptionLabel* Position() const { return Control<TCaptionLabel>(window_.get(), "Position"); }
+  ReadoutLabel* Readout() const { return Control<ReadoutLabel>(window_.get(), "readoutLabel"); }
 
   static QColor Green() { return QColor(0, 128, 0); }
   static QColor Red() { return QColor(255, 0, 0); }
@@ -56,22 +56,22 @@ class tst_TfrmMain : public QObject {
       const auto row = [&](const char* control, QRect rect) {
         QTest::addRow("%s %s", s.name, control) << QSize(s.w, s.h) << QString(control) << rect;
       };
-      row("Panel2", QRect(0, 0, s.w, 61));
-      row("Panel1", QRect(0, 61, s.w, s.h - 147));
-      row("Panel3", QRect(0, s.h - 86, s.w, 86));
-      row("Memo1", QRect(1, 1, s.w - 2, 59));
-      row("Memo2", QRect(1, 1, s.w - 2, 72));
-      row("DrawGrid1", QRect(s.grid, 79, 435, 435));
-      row("Label2", QRect(s.label2, 552, 117, 19));
-      row("Label3", QRect(s.label3, 552, 127, 19));
-      row("Label1", QRect(12, 8, 184, 19));
-      row("btnDefaults", QRect(s.defaults, 52, 72, 25));
-      row("btnRevert", QRect(s.revert, 52, 72, 25));
-      row("btnSave", QRect(s.save, 52, 72, 25));
-      row("btnClose", QRect(s.close, 52, 72, 25));
+      row("introPanel", QRect(0, 0, s.w, 61));
+      row("gridPanel", QRect(0, 61, s.w, s.h - 147));
+      row("commandPanel", QRect(0, s.h - 86, s.w, 86));
+      row("usageText", QRect(1, 1, s.w - 2, 59));
+      row("gridHelpText", QRect(1, 1, s.w - 2, 72));
+      row("byteGrid", QRect(s.grid, 79, 435, 435));
+      row("allowedLegend", QRect(s.label2, 552, 117, 19));
+      row("notAllowedLegend", QRect(s.label3, 552, 127, 19));
+      row("visitLabel", QRect(12, 8, 184, 19));
+      row("defaultsButton", QRect(s.defaults, 52, 72, 25));
+      row("revertButton", QRect(s.revert, 52, 72, 25));
+      row("saveButton", QRect(s.save, 52, 72, 25));
+      row("closeButton", QRect(s.close, 52, 72, 25));
       // Sized to their text: only their place is fixed.
-      row("Position", QRect(s.grid, 524, 0, 0));
-      row("URLLabel", QRect(200, 8, 0, 0));
+      row("readoutLabel", QRect(s.grid, 524, 0, 0));
+      row("websiteLink", QRect(200, 8, 0, 0));
     }
   }
 
@@ -112,22 +112,22 @@ class tst_TfrmMain : public QObject {
   void texts_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Memo1") << "Memo1"
+    QTest::newRow("usageText") << "usageText"
                            << "Use this utility to strip unwanted characters from a file.\n"
                               "This program is intended to be run from the command line.\n"
                               "Syntax: Quelbix Filename";
-    QTest::newRow("Memo2") << "Memo2"
+    QTest::newRow("gridHelpText") << "gridHelpText"
                            << "Use the editor below to select the hexadecimal values of\n"
                               "characters that will be allowed in the resulting file.\n"
                               "Use double-click, space, or Enter to toggle values.";
-    QTest::newRow("Label2") << "Label2" << "      Allowed      ";
-    QTest::newRow("Label3") << "Label3" << "    Not Allowed    ";
-    QTest::newRow("Label1") << "Label1" << "Visit Vorantic, Inc. at:";
-    QTest::newRow("URLLabel") << "URLLabel" << "https://www.vorantic.example/";
-    QTest::newRow("btnDefaults") << "btnDefaults" << "Defaults";
-    QTest::newRow("btnRevert") << "btnRevert" << "Revert";
-    QTest::newRow("btnSave") << "btnSave" << "Save";
-    QTest::newRow("btnClose") << "btnClose" << "Close";
+    QTest::newRow("allowedLegend") << "allowedLegend" << "      Allowed      ";
+    QTest::newRow("notAllowedLegend") << "notAllowedLegend" << "    Not Allowed    ";
+    QTest::newRow("visitLabel") << "visitLabel" << "Visit Vorantic, Inc. at:";
+    QTest::newRow("websiteLink") << "websiteLink" << "https://www.vorantic.example/";
+    QTest::newRow("defaultsButton") << "defaultsButton" << "Defaults";
+    QTest::newRow("revertButton") << "revertButton" << "Revert";
+    QTest::newRow("saveButton") << "saveButton" << "Save";
+    QTest::newRow("closeButton") << "closeButton" << "Close";
   }
 
   void texts() {
@@ -144,10 +144,10 @@ class tst_TfrmMain : public QObject {
   }
 
   void startsWithAnEmptyReadoutAndTheLinkHint() {
-    QCOMPARE(Position()->Caption(), QString());
-    QCOMPARE(Control(window_.get(), "URLLabel")->toolTip(), QStringLiteral("https://www.vorantic.example/"));
-    QCOMPARE(Control(window_.get(), "URLLabel")->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(Control(window_.get(), "URLLabel")->size(), Control(window_.get(), "URLLabel")->sizeHint());
+    QCOMPARE(Readout()->text(), QString());
+    QCOMPARE(Control(window_.get(), "websiteLink")->toolTip(), QStringLiteral("https://www.vorantic.example/"));
+    QCOMPARE(Control(window_.get(), "websiteLink")->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(Control(window_.get(), "websiteLink")->size(), Control(window_.get(), "websiteLink")->sizeHint());
     QCOMPARE(Grid(window_.get())->cursor().shape(), Qt::CrossCursor);
   }
 
@@ -157,16 +157,16 @@ class tst_TfrmMain : public QObject {
     QTest::addColumn<bool>("underline");
     QTest::addColumn<QColor>("text");
     const QColor window_text = QApplication::palette().color(QPalette::WindowText);
-    QTest::newRow("window") << "frmMain" << "Tahoma" << false << window_text;
-    QTest::newRow("Memo1") << "Memo1" << "Tahoma" << false << QApplication::palette().color(QPalette::Text);
-    QTest::newRow("Memo2") << "Memo2" << "Tahoma" << false << QApplication::palette().color(QPalette::Text);
-    QTest::newRow("Label1") << "Label1" << "Tahoma" << false << window_text;
-    QTest::newRow("btnSave") << "btnSave" << "Tahoma" << false << QApplication::palette().color(QPalette::ButtonText);
-    QTest::newRow("Position") << "Position" << "Arial" << false << window_text;
-    QTest::newRow("Label2") << "Label2" << "Tahoma" << false << QColor(Qt::white);
-    QTest::newRow("Label3") << "Label3" << "Tahoma" << false << QColor(Qt::white);
-    QTest::newRow("URLLabel") << "URLLabel" << "Verdana" << true << QColor(0, 0, 255);
-    QTest::newRow("DrawGrid1") << "DrawGrid1" << "Courier New" << false << QColor(Qt::white);
+    QTest::newRow("window") << "EditorWindow" << "Tahoma" << false << window_text;
+    QTest::newRow("usageText") << "usageText" << "Tahoma" << false << QApplication::palette().color(QPalette::Text);
+    QTest::newRow("gridHelpText") << "gridHelpText" << "Tahoma" << false << QApplication::palette().color(QPalette::Text);
+    QTest::newRow("visitLabel") << "visitLabel" << "Tahoma" << false << window_text;
+    QTest::newRow("saveButton") << "saveButton" << "Tahoma" << false << QApplication::palette().color(QPalette::ButtonText);
+    QTest::newRow("readoutLabel") << "readoutLabel" << "Arial" << false << window_text;
+    QTest::newRow("allowedLegend") << "allowedLegend" << "Tahoma" << false << QColor(Qt::white);
+    QTest::newRow("notAllowedLegend") << "notAllowedLegend" << "Tahoma" << false << QColor(Qt::white);
+    QTest::newRow("websiteLink") << "websiteLink" << "Verdana" << true << QColor(0, 0, 255);
+    QTest::newRow("byteGrid") << "byteGrid" << "Courier New" << false << QColor(Qt::white);
   }
 
   void fonts() {
@@ -174,13 +174,13 @@ class tst_TfrmMain : public QObject {
     QFETCH(QString, family);
     QFETCH(bool, underline);
     QFETCH(QColor, text);
-    const QWidget* widget = control == "frmMain" ? window_.get() : Control(window_.get(), control.toLatin1().constData());
+    const QWidget* widget = control == "EditorWindow" ? window_.get() : Control(window_.get(), control.toLatin1().constData());
     QVERIFY(widget);
     QCOMPARE(widget->font().family(), family);
     QCOMPARE(QFontInfo(widget->font()).pixelSize(), 16);
     QCOMPARE(widget->font().underline(), underline);
     QCOMPARE(widget->font().bold(), false);
-    const QPalette::ColorRole role = qobject_cast<const QTextEdit*>(widget) || control == "DrawGrid1"
+    const QPalette::ColorRole role = qobject_cast<const QTextEdit*>(widget) || control == "byteGrid"
                                          ? QPalette::Text
                                      : qobject_cast<const QPushButton*>(widget) ? QPalette::ButtonText
                                                                                 : QPalette::WindowText;
@@ -190,8 +190,8 @@ class tst_TfrmMain : public QObject {
   void legendBoxes_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QColor>("background");
-    QTest::newRow("Allowed") << "Label2" << Green();
-    QTest::newRow("Not Allowed") << "Label3" << Red();
+    QTest::newRow("Allowed") << "allowedLegend" << Green();
+    QTest::newRow("Not Allowed") << "notAllowedLegend" << Red();
   }
 
   void legendBoxes() {
@@ -209,8 +209,8 @@ class tst_TfrmMain : public QObject {
 
   void memos_data() {
     QTest::addColumn<QString>("control");
-    QTest::newRow("Memo1") << "Memo1";
-    QTest::newRow("Memo2") << "Memo2";
+    QTest::newRow("usageText") << "usageText";
+    QTest::newRow("gridHelpText") << "gridHelpText";
   }
 
   void memos() {
@@ -229,7 +229,7 @@ class tst_TfrmMain : public QObject {
       QCOMPARE(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     QCOMPARE(blocks, 3);
     // Escape and Enter stay in the memo: nothing is clicked, nothing closes.
-    QSignalSpy closes(Control<QPushButton>(window_.get(), "btnClose"), &QPushButton::clicked);
+    QSignalSpy closes(Control<QPushButton>(window_.get(), "closeButton"), &QPushButton::clicked);
     memo->setFocus();
     QTest::keyClick(memo, Qt::Key_Escape);
     QTest::keyClick(memo, Qt::Key_Return);
@@ -240,17 +240,17 @@ class tst_TfrmMain : public QObject {
 
   void tabOrder() {
     QCOMPARE(QApplication::focusWidget(), Grid(window_.get()));
-    const QStringList cycle = {"Memo2", "Memo1", "btnDefaults", "btnRevert", "btnSave", "btnClose", "DrawGrid1"};
+    const QStringList cycle = {"gridHelpText", "usageText", "defaultsButton", "revertButton", "saveButton", "closeButton", "byteGrid"};
     for (const QString& name : cycle) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget()->objectName(), name);
     }
-    const QStringList back = {"btnClose", "btnSave", "btnRevert", "btnDefaults", "Memo1", "Memo2", "DrawGrid1"};
+    const QStringList back = {"closeButton", "saveButton", "revertButton", "defaultsButton", "usageText", "gridHelpText", "byteGrid"};
     for (const QString& name : back) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
       QCOMPARE(QApplication::focusWidget()->objectName(), name);
     }
-    for (const char* name : {"Panel1", "Panel2", "Panel3", "Label1", "Label2", "Label3", "URLLabel", "Position"})
+    for (const char* name : {"gridPanel", "introPanel", "commandPanel", "visitLabel", "allowedLegend", "notAllowedLegend", "websiteLink", "readoutLabel"})
       QCOMPARE(Control(window_.get(), name)->focusPolicy(), Qt::NoFocus);
   }
 
@@ -258,18 +258,18 @@ class tst_TfrmMain : public QObject {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<bool>("closes");
-    QTest::newRow("grid") << "DrawGrid1" << int(Qt::NoModifier) << true;
-    QTest::newRow("button") << "btnSave" << int(Qt::NoModifier) << true;
-    QTest::newRow("grid, Shift") << "DrawGrid1" << int(Qt::ShiftModifier) << false;
-    QTest::newRow("grid, Ctrl") << "DrawGrid1" << int(Qt::ControlModifier) << false;
-    QTest::newRow("memo") << "Memo1" << int(Qt::NoModifier) << false;
+    QTest::newRow("grid") << "byteGrid" << int(Qt::NoModifier) << true;
+    QTest::newRow("button") << "saveButton" << int(Qt::NoModifier) << true;
+    QTest::newRow("grid, Shift") << "byteGrid" << int(Qt::ShiftModifier) << false;
+    QTest::newRow("grid, Ctrl") << "byteGrid" << int(Qt::ControlModifier) << false;
+    QTest::newRow("memo") << "usageText" << int(Qt::NoModifier) << false;
   }
 
   void escape() {
     QFETCH(QString, focus);
     QFETCH(int, modifiers);
     QFETCH(bool, closes);
-    QSignalSpy close_clicks(Control<QPushButton>(window_.get(), "btnClose"), &QPushButton::clicked);
+    QSignalSpy close_clicks(Control<QPushButton>(window_.get(), "closeButton"), &QPushButton::clicked);
     QWidget* target = Control(window_.get(), focus.toLatin1().constData());
     target->setFocus();
     QTest::keyClick(target, Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
@@ -279,15 +279,15 @@ class tst_TfrmMain : public QObject {
 
   void enterOnTheGridTogglesAndClicksNoButton() {
     QList<std::shared_ptr<QSignalSpy>> spies;
-    for (const char* name : {"btnDefaults", "btnRevert", "btnSave", "btnClose"})
+    for (const char* name : {"defaultsButton", "revertButton", "saveButton", "closeButton"})
       spies.append(std::make_shared<QSignalSpy>(Control<QPushButton>(window_.get(), name), &QPushButton::clicked));
     QTest::keyClick(Grid(window_.get()), Qt::Key_Return);
     for (const auto& spy : spies) QCOMPARE(spy->count(), 0);
-    QCOMPARE(int(AllowedChars[0]), 1);
+    QCOMPARE(int(window_->model().table()[0]), 1);
   }
 
   void enterOnAFocusedButtonClicksIt() {
-    auto* revert = Control<QPushButton>(window_.get(), "btnRevert");
+    auto* revert = Control<QPushButton>(window_.get(), "revertButton");
     QSignalSpy clicks(revert, &QPushButton::clicked);
     revert->setFocus();
     QTest::keyClick(revert, Qt::Key_Return);
@@ -315,48 +315,49 @@ class tst_TfrmMain : public QObject {
     QFETCH(int, before);
     QFETCH(QString, input);
     QFETCH(int, after);
-    TDrawGrid* grid = Grid(window_.get());
-    AllowedChars[value] = static_cast<std::uint8_t>(before);
-    TakeSnapshot();
+    ByteGrid* grid = Grid(window_.get());
+    CharTable start = DefaultSet();
+    start[value] = static_cast<std::uint8_t>(before);
+    window_->model().load(start);
     const int col = value % 16;
     const int row = value / 16;
     if (input == "double-click") {
       DoubleClick(grid, CellPoint(grid, col, row));
     } else {
-      grid->MoveCurrent(col, row);
+      grid->selectCell(col, row);
       if (input == "space") QTest::keyClick(grid, Qt::Key_Space);
       if (input == "enter") QTest::keyClick(grid, Qt::Key_Return);
       if (input == "keypad enter") QTest::keyClick(grid, Qt::Key_Enter, Qt::KeypadModifier);
       if (input.size() == 1) QTest::keyClick(grid, input[0].toLatin1());
     }
-    QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(col, row));
-    QCOMPARE(int(AllowedChars[value]), after);
-    QCOMPARE(IsModified(), after != before);
+    QCOMPARE(QPoint(grid->currentColumn(), grid->currentRow()), QPoint(col, row));
+    QCOMPARE(int(window_->model().table()[value]), after);
+    QCOMPARE(window_->model().isModified(), after != before);
     // The repaint happened before the handler returned.
     const QImage image = grid->grab().toImage();
-    const QRect cell = grid->CellRect(col, row).translated(grid->ClientOrigin());
+    const QRect cell = grid->cellRect(col, row).translated(grid->clientOrigin());
     // Sampled below the label and inside the focus frame.
     QCOMPARE(image.pixelColor(cell.right() - 3, cell.bottom() - 3), after != 0 ? Green() : Red());
   }
 
   void toggleTwiceRestoresTheTable() {
-    TDrawGrid* grid = Grid(window_.get());
-    grid->MoveCurrent(1, 4);
+    ByteGrid* grid = Grid(window_.get());
+    grid->selectCell(1, 4);
     QTest::keyClick(grid, Qt::Key_Space);
-    QVERIFY(IsModified());
+    QVERIFY(window_->model().isModified());
     QTest::keyClick(grid, Qt::Key_Space);
-    QVERIFY(!IsModified());
+    QVERIFY(!window_->model().isModified());
   }
 
   void doubleClickOnNoCellTogglesTheCurrentCell() {
-    TDrawGrid* grid = Grid(window_.get());
-    grid->MoveCurrent(2, 4);
-    const QString readout = Position()->Caption();
+    ByteGrid* grid = Grid(window_.get());
+    grid->selectCell(2, 4);
+    const QString readout = Readout()->text();
     // The sunken border is on no cell.
     DoubleClick(grid, QPoint(1, 1));
-    QCOMPARE(int(AllowedChars[0x42]), 0);
-    QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(2, 4));
-    QCOMPARE(Position()->Caption(), readout);
+    QCOMPARE(int(window_->model().table()[0x42]), 0);
+    QCOMPARE(QPoint(grid->currentColumn(), grid->currentRow()), QPoint(2, 4));
+    QCOMPARE(Readout()->text(), readout);
   }
 
   void readouts_data() {
@@ -382,81 +383,82 @@ class tst_TfrmMain : public QObject {
     QFETCH(QString, caption);
     QFETCH(QString, shown);
     QFETCH(int, lines);
-    TDrawGrid* grid = Grid(window_.get());
+    ByteGrid* grid = Grid(window_.get());
     const int col = value % 16;
     const int row = value / 16;
     // By selection (the current cell starts at 0, so move away first)...
-    grid->MoveCurrent((col + 1) % 16, row);
-    grid->MoveCurrent(col, row);
-    QCOMPARE(Position()->Caption(), caption);
-    QCOMPARE(TCaptionLabel::ShownText(Position()->Caption()), shown);
-    const int line_height = Position()->fontMetrics().height();
-    QVERIFY(Position()->height() >= lines * line_height);
-    QVERIFY(Position()->height() < (lines + 1) * line_height);
+    grid->selectCell((col + 1) % 16, row);
+    grid->selectCell(col, row);
+    QCOMPARE(Readout()->text(), caption);
+    QCOMPARE(ReadoutLabel::shownText(Readout()->text()), shown);
+    const int line_height = Readout()->fontMetrics().height();
+    QVERIFY(Readout()->height() >= lines * line_height);
+    QVERIFY(Readout()->height() < (lines + 1) * line_height);
     // ...and by the pointer.
-    grid->MoveCurrent((col + 1) % 16, (row + 1) % 16);
+    grid->selectCell((col + 1) % 16, (row + 1) % 16);
     MovePointer(grid, CellPoint(grid, col, row));
-    QCOMPARE(Position()->Caption(), caption);
-    QCOMPARE(grid->Col(), (col + 1) % 16);
+    QCOMPARE(Readout()->text(), caption);
+    QCOMPARE(grid->currentColumn(), (col + 1) % 16);
   }
 
   void readoutDrawsAmpersandAsMnemonicAndTabsAtStops() {
-    TCaptionLabel* position = Position();
+    ReadoutLabel* position = Readout();
     const QFontMetrics metrics = position->fontMetrics();
-    position->SetCaption(QStringLiteral("0x26  038  '&'"));
-    QCOMPARE(position->width(), metrics.size(TCaptionLabel::kDrawFlags, QStringLiteral("0x26  038  ''")).width());
+    position->setText(QStringLiteral("0x26  038  '&'"));
+    QCOMPARE(position->width(), metrics.size(ReadoutLabel::kDrawFlags, QStringLiteral("0x26  038  ''")).width());
     const QImage underlined = position->grab().toImage();
-    position->SetCaption(QStringLiteral("0x26  038  ''"));
+    position->setText(QStringLiteral("0x26  038  ''"));
     QVERIFY(underlined != position->grab().toImage());
-    position->SetCaption(QStringLiteral("0x09  009  '\t'"));
+    position->setText(QStringLiteral("0x09  009  '\t'"));
     QVERIFY(position->width() > metrics.horizontalAdvance(QStringLiteral("0x09  009  ' '")));
   }
 
   void readoutKeepsItsTextOffTheCells() {
-    TDrawGrid* grid = Grid(window_.get());
+    ByteGrid* grid = Grid(window_.get());
     MovePointer(grid, CellPoint(grid, 1, 4));
-    QCOMPARE(Position()->Caption(), QStringLiteral("0x41  065  'A'"));
+    QCOMPARE(Readout()->text(), QStringLiteral("0x41  065  'A'"));
     // Held button, pointer dragged off the grid: still moves, on no cell.
     QTest::mousePress(grid, Qt::LeftButton, Qt::NoModifier, CellPoint(grid, 1, 4));
     QMouseEvent outside(QEvent::MouseMove, QPointF(-20, -20), grid->mapToGlobal(QPointF(-20, -20)), Qt::NoButton,
                         Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(grid, &outside);
     QTest::mouseRelease(grid, Qt::LeftButton, Qt::NoModifier, CellPoint(grid, 1, 4));
-    QCOMPARE(Position()->Caption(), QStringLiteral("0x41  065  'A'"));
+    QCOMPARE(Readout()->text(), QStringLiteral("0x41  065  'A'"));
     // Nor does the margin that a fractional scale leaves right of the cells.
-    const QSize client = grid->ClientSize();
-    if (client.width() > 16 * (grid->CellSize() + 1) - 1) {
-      const QPointF margin = QPointF(grid->ClientOrigin() + QPoint(client.width() - 1, 5)) / grid->devicePixelRatioF();
-      QCOMPARE(grid->MouseToCell(grid->ClientPoint(margin).x(), grid->ClientPoint(margin).y()), QPoint(-1, -1));
+    const QSize client = grid->clientSize();
+    if (client.width() > 16 * (grid->deviceCellSize() + 1) - 1) {
+      const QPointF margin = QPointF(grid->clientOrigin() + QPoint(client.width() - 1, 5)) / grid->devicePixelRatioF();
+      QCOMPARE(grid->cellAt(grid->clientPoint(margin).x(), grid->clientPoint(margin).y()), QPoint(-1, -1));
       MovePointer(grid, margin.toPoint());
-      QCOMPARE(Position()->Caption(), QStringLiteral("0x41  065  'A'"));
+      QCOMPARE(Readout()->text(), QStringLiteral("0x41  065  'A'"));
     }
     // A toggle does not change it either.
     QTest::keyClick(grid, Qt::Key_Space);
-    QCOMPARE(Position()->Caption(), QStringLiteral("0x41  065  'A'"));
+    QCOMPARE(Readout()->text(), QStringLiteral("0x41  065  'A'"));
   }
 
   void keyMoveSetsTheReadoutUnderARestingPointer() {
-    TDrawGrid* grid = Grid(window_.get());
+    ByteGrid* grid = Grid(window_.get());
     MovePointer(grid, CellPoint(grid, 9, 9));
-    QCOMPARE(Position()->Caption(), FormatPositionOf(0x99));
+    QCOMPARE(Readout()->text(), ReadoutOf(0x99));
     QTest::keyClick(grid, Qt::Key_Right);
-    QCOMPARE(Position()->Caption(), FormatPositionOf(0x01));
+    QCOMPARE(Readout()->text(), ReadoutOf(0x01));
     QTest::keyClick(grid, Qt::Key_Left);
     QTest::keyClick(grid, Qt::Key_Left);
-    QCOMPARE(Position()->Caption(), FormatPositionOf(0x00));
+    QCOMPARE(Readout()->text(), ReadoutOf(0x00));
   }
 
   void paintsTheTable() {
-    TDrawGrid* grid = Grid(window_.get());
-    AllowedChars[0x41] = 0;
-    AllowedChars[0x05] = 1;
-    AllowedChars[0xFE] = 7;
-    grid->Repaint();
+    ByteGrid* grid = Grid(window_.get());
+    CharTable table = DefaultSet();
+    table[0x41] = 0;
+    table[0x05] = 1;
+    table[0xFE] = 7;
+    window_->model().load(table);
     const QImage image = grid->grab().toImage();
     for (int value = 0; value < 256; ++value) {
-      const QRect cell = grid->CellRect(value % 16, value / 16).translated(grid->ClientOrigin());
-      QCOMPARE(image.pixelColor(cell.right() - 3, cell.bottom() - 3), AllowedChars[value] ? Green() : Red());
+      const QRect cell = grid->cellRect(value % 16, value / 16).translated(grid->clientOrigin());
+      QCOMPARE(image.pixelColor(cell.right() - 3, cell.bottom() - 3), table[value] ? Green() : Red());
       if (value == 0) continue;
       // The white label at +3, +3 (antialiased: white or nearly).
       const auto whitish = [&image](int x, int y) {
@@ -470,18 +472,18 @@ class tst_TfrmMain : public QObject {
       for (int y = cell.top(); y <= cell.bottom(); ++y)
         for (int x = cell.left(); x < cell.left() + 3; ++x) QVERIFY(!whitish(x, y));
     }
-    const QRect first = grid->CellRect(0, 0).translated(grid->ClientOrigin());
+    const QRect first = grid->cellRect(0, 0).translated(grid->clientOrigin());
     QCOMPARE(image.pixelColor(first.right() + 1, first.center().y()), QColor(240, 240, 240));
     QCOMPARE(image.pixelColor(first.center().x(), first.bottom() + 1), QColor(240, 240, 240));
   }
 
  private:
-  static QString FormatPositionOf(int value);
+  static QString ReadoutOf(int value);
 };
 
-QString tst_TfrmMain::FormatPositionOf(int value) {
+QString tst_EditorWindow::ReadoutOf(int value) {
   return QString::asprintf("0x%02X  %03d  '", value, value) + QChar(static_cast<char16_t>(value)) + "'";
 }
 
-QTEST_MAIN(tst_TfrmMain)
-#include "tst_tfrmmain.moc"
+QTEST_MAIN(tst_EditorWindow)
+#include "tst_editorwindow.moc"

@@ -10,6 +10,6 @@ namespace quelbix {
 inline constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // "0x41  065  'A'" for row 4, column 1; a quote character is doubled.
-QString FormatPosition(int row, int column);
+QString CellReadout(int row, int column);
 
 }  // namespace quelbix

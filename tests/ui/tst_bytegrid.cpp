@@ -5,42 +5,44 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "ui/draw_grid.h"
+#include "ui/allowed_set_model.h"
+#include "ui/byte_grid.h"
 
-using quelbix::TDrawGrid;
+using quelbix::AllowedSetModel;
+using quelbix::ByteGrid;
+using quelbix::DefaultSet;
 
 namespace {
 
-QColor CellColour(int col, int row) { return QColor(10 + col * 12, 20 + row * 12, 200); }
+QColor CellColour(int column, int row) { return QColor(10 + column * 12, 20 + row * 12, 200); }
 
 // Paints each cell in its own colour and records what the grid handed over.
-class CellPainter : public QObject {
+class RecordingGrid : public ByteGrid {
  public:
-  explicit CellPainter(TDrawGrid* grid) {
-    connect(grid, &TDrawGrid::drawCell, this, [this](QPainter& canvas, int col, int row, const QRect& rect) {
-      ++calls;
-      rects[row * 16 + col] = rect;
-      pens[row * 16 + col] = canvas.pen().color();
-      font_pixels = canvas.font().pixelSize();
-      canvas.fillRect(rect, CellColour(col, row));
-    });
-  }
   int calls = 0;
   int font_pixels = 0;
   QRect rects[256];
   QColor pens[256];
+
+ protected:
+  void paintCell(QPainter& painter, int column, int row, const QRect& rect) override {
+    ++calls;
+    rects[row * 16 + column] = rect;
+    pens[row * 16 + column] = painter.pen().color();
+    font_pixels = painter.font().pixelSize();
+    painter.fillRect(rect, CellColour(column, row));
+  }
 };
 
 struct Selection {
-  int col, row, col_before, row_before;
-  bool can_select_in;
+  int column, row, column_before, row_before;
 };
 
 class SelectRecorder : public QObject {
  public:
-  explicit SelectRecorder(TDrawGrid* grid) {
-    connect(grid, &TDrawGrid::selectCell, this, [this, grid](int col, int row, bool& can_select) {
-      calls.append({col, row, grid->Col(), grid->Row(), can_select});
+  explicit SelectRecorder(ByteGrid* grid) {
+    connect(grid, &ByteGrid::cellSelected, this, [this, grid](int column, int row) {
+      calls.append({column, row, grid->currentColumn(), grid->currentRow()});
     });
   }
   QList<Selection> calls;
@@ -48,22 +50,23 @@ class SelectRecorder : public QObject {
 
 }  // namespace
 
-class tst_TDrawGrid : public QObject {
+class tst_ByteGrid : public QObject {
   Q_OBJECT
 
  private:
   int expected_cell_ = 0;
   std::unique_ptr<QWidget> window_;
-  TDrawGrid* grid_ = nullptr;
+  AllowedSetModel model_;
+  RecordingGrid* grid_ = nullptr;
   QLineEdit* other_ = nullptr;
 
   void SendMouse(QEvent::Type type, QPoint client, Qt::MouseButton button, Qt::MouseButtons buttons) {
     const qreal ratio = grid_->devicePixelRatioF();
-    const QPointF local = QPointF(client + grid_->ClientOrigin()) / ratio + QPointF(0.1, 0.1);
+    const QPointF local = QPointF(client + grid_->clientOrigin()) / ratio + QPointF(0.1, 0.1);
     QMouseEvent event(type, local, grid_->mapToGlobal(local), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(grid_, &event);
   }
-  QPoint CellMiddle(int col, int row) const { return grid_->CellRect(col, row).center(); }
+  QPoint CellMiddle(int col, int row) const { return grid_->cellRect(col, row).center(); }
 
  private slots:
   void initTestCase() {
@@ -74,7 +77,9 @@ class tst_TDrawGrid : public QObject {
   void init() {
     window_ = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(window_.get());
-    grid_ = new TDrawGrid;
+    model_.load(DefaultSet());
+    grid_ = new RecordingGrid;
+    grid_->setModel(&model_);
     grid_->setFixedSize(435, 435);
     QFont font(QStringLiteral("Courier New"));
     font.setPixelSize(16);
@@ -89,20 +94,21 @@ class tst_TDrawGrid : public QObject {
   void cleanup() { window_.reset(); }
 
   void cellSizeFollowsTheScale() {
-    QCOMPARE(grid_->CellSize(), expected_cell_);
-    QCOMPARE(grid_->CellRect(1, 2), QRect(expected_cell_ + 1, 2 * (expected_cell_ + 1), expected_cell_, expected_cell_));
+    QCOMPARE(grid_->deviceCellSize(), expected_cell_);
+    QCOMPARE(grid_->cellRect(1, 2), QRect(expected_cell_ + 1, 2 * (expected_cell_ + 1), expected_cell_, expected_cell_));
   }
 
   void paintsCellsAndOnePixelLines() {
-    CellPainter painter(grid_);
+    RecordingGrid& painter = *grid_;
     grid_->clearFocus();
+    painter.calls = 0;
     const QImage image = grid_->grab().toImage();
     QCOMPARE(painter.calls, 256);
-    const QPoint origin = grid_->ClientOrigin();
+    const QPoint origin = grid_->clientOrigin();
     const int cell = expected_cell_;
     const QColor line(240, 240, 240);
     for (const QPoint& c : {QPoint(0, 0), QPoint(15, 0), QPoint(0, 15), QPoint(14, 14), QPoint(7, 9)}) {
-      const QRect rect = grid_->CellRect(c.x(), c.y());
+      const QRect rect = grid_->cellRect(c.x(), c.y());
       QCOMPARE(painter.rects[c.y() * 16 + c.x()], rect);
       const QRect on_image = rect.translated(origin);
       for (const QPoint& p : {on_image.topLeft(), on_image.bottomRight(), on_image.center()})
@@ -122,10 +128,10 @@ class tst_TDrawGrid : public QObject {
   }
 
   void unfocusedCurrentCellGetsTheSelectionTextColour() {
-    CellPainter painter(grid_);
+    RecordingGrid& painter = *grid_;
     other_->setFocus();
-    grid_->MoveCurrent(3, 2);
-    grid_->Repaint();
+    grid_->selectCell(3, 2);
+    grid_->repaint();
     QCOMPARE(painter.pens[2 * 16 + 3], grid_->palette().color(QPalette::HighlightedText));
     QCOMPARE(painter.pens[0], grid_->palette().color(QPalette::Text));
   }
@@ -135,11 +141,11 @@ class tst_TDrawGrid : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     grid_->setFocus();
     QTRY_VERIFY(grid_->hasFocus());
-    CellPainter painter(grid_);
-    grid_->MoveCurrent(3, 2);
+    RecordingGrid& painter = *grid_;
+    grid_->selectCell(3, 2);
     const QImage image = grid_->grab().toImage();
     QCOMPARE(painter.pens[2 * 16 + 3], grid_->palette().color(QPalette::Text));
-    const QRect rect = grid_->CellRect(3, 2).translated(grid_->ClientOrigin());
+    const QRect rect = grid_->cellRect(3, 2).translated(grid_->clientOrigin());
     const QColor colour = CellColour(3, 2);
     const QColor inverted(255 - colour.red(), 255 - colour.green(), 255 - colour.blue());
     QCOMPARE(image.pixelColor(rect.left() + 1, rect.top() + 1), inverted);
@@ -173,15 +179,15 @@ class tst_TDrawGrid : public QObject {
     const int pitch = expected_cell_ + 1;
     const int x = cellsX * pitch + offsetX;
     const int y = cellsY * pitch + offsetY;
-    QCOMPARE(grid_->MouseToCell(x, y), expected);
+    QCOMPARE(grid_->cellAt(x, y), expected);
   }
 
   void marginLeftByAFractionalScaleIsOnNoCell() {
-    const QSize client = grid_->ClientSize();
+    const QSize client = grid_->clientSize();
     const int cells_extent = 16 * (expected_cell_ + 1) - 1;
     QVERIFY(client.width() >= cells_extent);
     if (client.width() == cells_extent) QSKIP("no margin at this scale");
-    QCOMPARE(grid_->MouseToCell(client.width() - 1, 0), QPoint(-1, -1));
+    QCOMPARE(grid_->cellAt(client.width() - 1, 0), QPoint(-1, -1));
   }
 
   void keys_data() {
@@ -212,42 +218,43 @@ class tst_TDrawGrid : public QObject {
     QFETCH(int, modifiers);
     QFETCH(QPoint, expected);
     QFETCH(int, selectCalls);
-    grid_->MoveCurrent(start.x(), start.y());
+    grid_->selectCell(start.x(), start.y());
     grid_->setFocus();
     SelectRecorder recorder(grid_);
     QTest::keyClick(grid_, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(QPoint(grid_->Col(), grid_->Row()), expected);
+    QCOMPARE(QPoint(grid_->currentColumn(), grid_->currentRow()), expected);
     QCOMPARE(recorder.calls.size(), selectCalls);
     if (selectCalls == 1) {
-      QCOMPARE(QPoint(recorder.calls[0].col, recorder.calls[0].row), expected);
-      QCOMPARE(QPoint(recorder.calls[0].col_before, recorder.calls[0].row_before), start);
-      QVERIFY(recorder.calls[0].can_select_in);
+      QCOMPARE(QPoint(recorder.calls[0].column, recorder.calls[0].row), expected);
+      QCOMPARE(QPoint(recorder.calls[0].column_before, recorder.calls[0].row_before), start);
     }
   }
 
-  void selectCanRefuseTheMove() {
-    connect(grid_, &TDrawGrid::selectCell, this, [](int, int, bool& can_select) { can_select = false; });
-    QVERIFY(!grid_->MoveCurrent(4, 4));
-    QCOMPARE(QPoint(grid_->Col(), grid_->Row()), QPoint(0, 0));
-  }
-
-  void typedCharactersAreReported() {
+  // Space and Enter type a blank and a CR, which toggle; other characters are
+  // taken and change nothing, and the arrows only move.
+  void typedBlankAndCarriageReturnToggle() {
     grid_->setFocus();
-    QList<QChar> typed;
-    connect(grid_, &TDrawGrid::keyPress, this, [&typed](QChar& key) { typed.append(key); });
+    grid_->selectCell(1, 4);
+    QSignalSpy changes(&model_, &AllowedSetModel::changed);
     QTest::keyClick(grid_, Qt::Key_Space);
+    QCOMPARE(int(model_.table()['A']), 0);
     QTest::keyClick(grid_, Qt::Key_Return);
-    QTest::keyClick(grid_, Qt::Key_A);
+    QCOMPARE(int(model_.table()['A']), 1);
+    QKeyEvent typed_a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(grid_, &typed_a);
+    QVERIFY(typed_a.isAccepted());
     QTest::keyClick(grid_, Qt::Key_Left);
-    QCOMPARE(typed, (QList<QChar>{QChar(32), QChar(13), QChar(u'a')}));
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(model_.table(), DefaultSet());
+    QCOMPARE(QPoint(grid_->currentColumn(), grid_->currentRow()), QPoint(0, 4));
   }
 
   void tabLeavesTheGrid() {
     grid_->setFocus();
-    grid_->MoveCurrent(2, 2);
+    grid_->selectCell(2, 2);
     QTest::keyClick(grid_, Qt::Key_Tab);
     QVERIFY(other_->hasFocus());
-    QCOMPARE(QPoint(grid_->Col(), grid_->Row()), QPoint(2, 2));
+    QCOMPARE(QPoint(grid_->currentColumn(), grid_->currentRow()), QPoint(2, 2));
   }
 
   void escapeIsLeftToTheWindow() {
@@ -261,32 +268,32 @@ class tst_TDrawGrid : public QObject {
     SelectRecorder recorder(grid_);
     SendMouse(QEvent::MouseButtonPress, CellMiddle(6, 2), Qt::LeftButton, Qt::LeftButton);
     SendMouse(QEvent::MouseButtonRelease, CellMiddle(6, 2), Qt::LeftButton, Qt::NoButton);
-    QCOMPARE(QPoint(grid_->Col(), grid_->Row()), QPoint(6, 2));
+    QCOMPARE(QPoint(grid_->currentColumn(), grid_->currentRow()), QPoint(6, 2));
     SendMouse(QEvent::MouseButtonPress, CellMiddle(6, 2), Qt::LeftButton, Qt::LeftButton);
     SendMouse(QEvent::MouseButtonRelease, CellMiddle(6, 2), Qt::LeftButton, Qt::NoButton);
     QCOMPARE(recorder.calls.size(), 2);
     QVERIFY(grid_->hasFocus());
   }
 
+  // Moves over cells are reported, also with the button held; off the cells
+  // nothing is.
   void dragWithTheButtonHeldMovesTheCurrentCell() {
     SelectRecorder recorder(grid_);
     QList<QPoint> moves;
-    connect(grid_, &TDrawGrid::mouseMove, this, [&moves](int x, int y) { moves.append({x, y}); });
+    connect(grid_, &ByteGrid::cellHovered, this, [&moves](int column, int row) { moves.append({column, row}); });
     SendMouse(QEvent::MouseButtonPress, CellMiddle(1, 1), Qt::LeftButton, Qt::LeftButton);
     SendMouse(QEvent::MouseMove, CellMiddle(1, 1) + QPoint(1, 0), Qt::NoButton, Qt::LeftButton);
     SendMouse(QEvent::MouseMove, CellMiddle(2, 3), Qt::NoButton, Qt::LeftButton);
     SendMouse(QEvent::MouseMove, QPoint(-30, -30), Qt::NoButton, Qt::LeftButton);
     SendMouse(QEvent::MouseButtonRelease, QPoint(-30, -30), Qt::LeftButton, Qt::NoButton);
     SendMouse(QEvent::MouseMove, CellMiddle(9, 9), Qt::NoButton, Qt::NoButton);
-    QCOMPARE(QPoint(grid_->Col(), grid_->Row()), QPoint(2, 3));
+    QCOMPARE(QPoint(grid_->currentColumn(), grid_->currentRow()), QPoint(2, 3));
     QCOMPARE(recorder.calls.size(), 2);
-    QCOMPARE(moves, (QList<QPoint>{CellMiddle(1, 1) + QPoint(1, 0), CellMiddle(2, 3), QPoint(-30, -30),
-                                   CellMiddle(9, 9)}));
+    QCOMPARE(moves, (QList<QPoint>{QPoint(1, 1), QPoint(2, 3), QPoint(9, 9)}));
   }
 
-  void doubleClickSelectsThenReports() {
-    QSignalSpy double_clicks(grid_, &TDrawGrid::dblClick);
-    SelectRecorder recorder(grid_);
+  void doubleClickSelectsThenToggles() {
+    QSignalSpy double_clicks(&model_, &AllowedSetModel::changed);
     // What a real double-click delivers: press, release, double-click, release.
     SendMouse(QEvent::MouseButtonPress, CellMiddle(4, 1), Qt::LeftButton, Qt::LeftButton);
     SendMouse(QEvent::MouseButtonRelease, CellMiddle(4, 1), Qt::LeftButton, Qt::NoButton);
@@ -294,22 +301,27 @@ class tst_TDrawGrid : public QObject {
     SendMouse(QEvent::MouseButtonDblClick, CellMiddle(4, 1), Qt::LeftButton, Qt::LeftButton);
     SendMouse(QEvent::MouseButtonRelease, CellMiddle(4, 1), Qt::LeftButton, Qt::NoButton);
     QCOMPARE(double_clicks.count(), 1);
-    QCOMPARE(QPoint(grid_->Col(), grid_->Row()), QPoint(4, 1));
+    QCOMPARE(QPoint(grid_->currentColumn(), grid_->currentRow()), QPoint(4, 1));
+    QCOMPARE(int(model_.table()[0x14]), 1);
 
     QTest::mouseDClick(grid_, Qt::LeftButton, Qt::NoModifier,
-                       (QPointF(CellMiddle(9, 3) + grid_->ClientOrigin()) / grid_->devicePixelRatioF()).toPoint());
+                       (QPointF(CellMiddle(9, 3) + grid_->clientOrigin()) / grid_->devicePixelRatioF()).toPoint());
     QCOMPARE(double_clicks.count(), 2);
-    QCOMPARE(QPoint(grid_->Col(), grid_->Row()), QPoint(9, 3));
+    QCOMPARE(QPoint(grid_->currentColumn(), grid_->currentRow()), QPoint(9, 3));
+    QCOMPARE(int(model_.table()[0x39]), 0);
   }
 
   void repaintDrawsEveryCellBeforeReturning() {
-    CellPainter painter(grid_);
+    RecordingGrid& painter = *grid_;
     QCoreApplication::processEvents();
     painter.calls = 0;
-    grid_->Repaint();
+    grid_->repaint();
     QCOMPARE(painter.calls, 256);
+    // A change of the model is drawn before the change returns.
+    model_.toggle(0x41);
+    QCOMPARE(painter.calls, 512);
   }
 };
 
-QTEST_MAIN(tst_TDrawGrid)
-#include "tst_tdrawgrid.moc"
+QTEST_MAIN(tst_ByteGrid)
+#include "tst_bytegrid.moc"

@@ -1,12 +1,13 @@
-// The link label: reports a left click, and sizes itself to its text when
-// shown (a substitute font may be wider than the design one).
+// The label with the maker's web address: reports a left click, and sizes
+// itself to its text when shown (a substitute font may be wider than the
+// design one).
 #pragma once
 
 #include <QLabel>
 
 namespace quelbix {
 
-class TClickLabel : public QLabel {
+class LinkLabel : public QLabel {
   Q_OBJECT
 
  public:

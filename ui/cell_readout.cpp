@@ -1,8 +1,8 @@
-#include "ui/position_readout.h"
+#include "ui/cell_readout.h"
 
 namespace quelbix {
 
-QString FormatPosition(int row, int column) {
+QString CellReadout(int row, int column) {
   const int value = row * 16 + column;
   QString text = QString::asprintf("0x%X%X  %3.3d  ", row, column, value);
   const QChar character(static_cast<char16_t>(value));

@@ -7,18 +7,19 @@
 
 namespace quelbix {
 
-class TMemo : public QTextEdit {
+class InstructionText : public QTextEdit {
   Q_OBJECT
 
  public:
-  explicit TMemo(QWidget* parent = nullptr);
+  explicit InstructionText(QWidget* parent = nullptr);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 
- private:
-  void CentreLines();
+ private slots:
+  void centreLines();
 
+ private:
   bool centring_ = false;
 };
 

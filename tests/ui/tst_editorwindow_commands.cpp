@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QUrl>
 
-#include "ui/caption_label.h"
+#include "ui/readout_label.h"
 #include "ui/error_box.h"
 #include "tests/support/immutable_file.h"
 #include "ui_test_support.h"
@@ -48,12 +48,12 @@ class UrlCatcher : public QObject {
 Q_DECLARE_METATYPE(Start)
 Q_DECLARE_METATYPE(Table)
 
-class tst_TfrmMainCommands : public QObject {
+class tst_EditorWindowCommands : public QObject {
   Q_OBJECT
 
  private:
   std::unique_ptr<SettingsSandbox> sandbox_;
-  std::unique_ptr<TfrmMain> window_;
+  std::unique_ptr<EditorWindow> window_;
   std::unique_ptr<BoxAnswerer> answerer_;
 
   void Open(Start start) {
@@ -62,10 +62,11 @@ class tst_TfrmMainCommands : public QObject {
     window_ = OpenEditor();
     QVERIFY(window_);
   }
+  AllowedSetModel& Model() { return window_->model(); }
   void Click(const char* button) { Control<QPushButton>(window_.get(), button)->click(); }
   void ToggleValue200() {
-    TDrawGrid* grid = Grid(window_.get());
-    grid->MoveCurrent(200 % 16, 200 / 16);
+    ByteGrid* grid = Grid(window_.get());
+    grid->selectCell(200 % 16, 200 / 16);
     QTest::keyClick(grid, Qt::Key_Space);
   }
   // "none", "custom", "custom toggled", "default toggled", or the bytes in hex.
@@ -78,8 +79,8 @@ class tst_TfrmMainCommands : public QObject {
     return QString::fromLatin1(bytes->toHex());
   }
   QColor CellPixel(int value) {
-    TDrawGrid* grid = Grid(window_.get());
-    const QRect cell = grid->CellRect(value % 16, value / 16).translated(grid->ClientOrigin());
+    ByteGrid* grid = Grid(window_.get());
+    const QRect cell = grid->cellRect(value % 16, value / 16).translated(grid->clientOrigin());
     return grid->grab().toImage().pixelColor(cell.right() - 3, cell.bottom() - 3);
   }
 
@@ -103,23 +104,23 @@ class tst_TfrmMainCommands : public QObject {
     QTest::addColumn<Table>("snapshot");
     QTest::addColumn<QString>("file");  // "none", "custom", "custom toggled", "default toggled"
     QTest::addColumn<bool>("modified");
-    QTest::newRow("Defaults, custom file") << Start::kCustomFile << false << "btnDefaults" << Table::kDefault
+    QTest::newRow("Defaults, custom file") << Start::kCustomFile << false << "defaultsButton" << Table::kDefault
                                            << Table::kCustom << "none" << true;
-    QTest::newRow("Defaults, no file") << Start::kNoFile << false << "btnDefaults" << Table::kDefault
+    QTest::newRow("Defaults, no file") << Start::kNoFile << false << "defaultsButton" << Table::kDefault
                                        << Table::kDefault << "none" << false;
-    QTest::newRow("Defaults, after a toggle") << Start::kNoFile << true << "btnDefaults" << Table::kDefault
+    QTest::newRow("Defaults, after a toggle") << Start::kNoFile << true << "defaultsButton" << Table::kDefault
                                               << Table::kDefault << "none" << false;
-    QTest::newRow("Revert after a toggle") << Start::kCustomFile << true << "btnRevert" << Table::kCustom
+    QTest::newRow("Revert after a toggle") << Start::kCustomFile << true << "revertButton" << Table::kCustom
                                            << Table::kCustom << "custom" << false;
-    QTest::newRow("Revert right after start") << Start::kCustomFile << false << "btnRevert" << Table::kCustom
+    QTest::newRow("Revert right after start") << Start::kCustomFile << false << "revertButton" << Table::kCustom
                                               << Table::kCustom << "custom" << false;
-    QTest::newRow("Save, not the default set") << Start::kCustomFile << true << "btnSave" << Table::kCustomToggled
+    QTest::newRow("Save, not the default set") << Start::kCustomFile << true << "saveButton" << Table::kCustomToggled
                                                << Table::kCustomToggled << "custom toggled" << false;
-    QTest::newRow("Save, first change") << Start::kNoFile << true << "btnSave" << Table::kAllDefaultToggled
+    QTest::newRow("Save, first change") << Start::kNoFile << true << "saveButton" << Table::kAllDefaultToggled
                                         << Table::kAllDefaultToggled << "default toggled" << false;
-    QTest::newRow("Save, the default set") << Start::kDefaultEqualFile << false << "btnSave" << Table::kDefault
+    QTest::newRow("Save, the default set") << Start::kDefaultEqualFile << false << "saveButton" << Table::kDefault
                                            << Table::kDefault << "none" << false;
-    QTest::newRow("Save, unchanged custom set") << Start::kCustomFile << false << "btnSave" << Table::kCustom
+    QTest::newRow("Save, unchanged custom set") << Start::kCustomFile << false << "saveButton" << Table::kCustom
                                                 << Table::kCustom << "custom" << false;
   }
 
@@ -133,24 +134,39 @@ class tst_TfrmMainCommands : public QObject {
     QFETCH(bool, modified);
     Open(start);
     if (toggleFirst) ToggleValue200();
-    const QString readout = Control<TCaptionLabel>(window_.get(), "Position")->Caption();
+    const QString readout = Control<ReadoutLabel>(window_.get(), "readoutLabel")->text();
     Click(command.toLatin1().constData());
-    QCOMPARE(Bytes(AllowedChars), Bytes(TableOf(table)));
-    QCOMPARE(Bytes(SavedChars), Bytes(TableOf(snapshot)));
-    QCOMPARE(IsModified(), modified);
+    QCOMPARE(Bytes(Model().table()), Bytes(TableOf(table)));
+    QCOMPARE(Bytes(Model().savedTable()), Bytes(TableOf(snapshot)));
+    QCOMPARE(Model().isModified(), modified);
     QCOMPARE(FileState(), file);
     // Redrawn at once, readout untouched, nothing asked or reported.
-    QCOMPARE(CellPixel(200), AllowedChars[200] ? QColor(0, 128, 0) : QColor(255, 0, 0));
-    QCOMPARE(CellPixel('A'), AllowedChars['A'] ? QColor(0, 128, 0) : QColor(255, 0, 0));
-    QCOMPARE(Control<TCaptionLabel>(window_.get(), "Position")->Caption(), readout);
+    QCOMPARE(CellPixel(200), Model().table()[200] ? QColor(0, 128, 0) : QColor(255, 0, 0));
+    QCOMPARE(CellPixel('A'), Model().table()['A'] ? QColor(0, 128, 0) : QColor(255, 0, 0));
+    QCOMPARE(Control<ReadoutLabel>(window_.get(), "readoutLabel")->text(), readout);
     QCOMPARE(answerer_->Seen().size(), 0);
     QVERIFY(window_->isVisible());
   }
 
+  // The save of the default set deletes the file and keeps the saved table,
+  // so Revert still brings back the loaded set.
+  void defaultsSaveThenRevertBringsBackTheLoadedSet() {
+    Open(Start::kCustomFile);
+    Click("defaultsButton");
+    Click("saveButton");
+    QCOMPARE(FileState(), QStringLiteral("none"));
+    QVERIFY(Model().isModified());
+    Click("revertButton");
+    QCOMPARE(Bytes(Model().table()), Bytes(CustomSet()));
+    QVERIFY(!Model().isModified());
+    QCOMPARE(FileState(), QStringLiteral("none"));
+    QCOMPARE(answerer_->Seen().size(), 0);
+  }
+
   void defaultsTwiceReportsNothing() {
     Open(Start::kCustomFile);
-    Click("btnDefaults");
-    Click("btnDefaults");
+    Click("defaultsButton");
+    Click("defaultsButton");
     QVERIFY(!sandbox_->Read());
     QCOMPARE(answerer_->Seen().size(), 0);
   }
@@ -199,15 +215,12 @@ class tst_TfrmMainCommands : public QObject {
     const CharTable before_close = [&] {
       for (const QString& step : before.split(' ', Qt::SkipEmptyParts)) {
         if (step == "toggle") ToggleValue200();
-        if (step == "save") Click("btnSave");
-        if (step == "defaults") Click("btnDefaults");
-        if (step == "revert") Click("btnRevert");
-        if (step == "to-default") {
-          AllowedChars = DefaultSet();
-          Grid(window_.get())->Repaint();
-        }
+        if (step == "save") Click("saveButton");
+        if (step == "defaults") Click("defaultsButton");
+        if (step == "revert") Click("revertButton");
+        if (step == "to-default") Model().resetToDefaults();
       }
-      return AllowedChars;
+      return Model().table();
     }();
     if (answer == 1)
       answerer_->Queue(BoxAnswerer::Way::kEscape);
@@ -231,7 +244,7 @@ class tst_TfrmMainCommands : public QObject {
       QCOMPARE(box.default_button, QMessageBox::Yes);
     }
     QCOMPARE(window_->isVisible(), !closes);
-    if (!closes) QCOMPARE(Bytes(AllowedChars), Bytes(before_close));
+    if (!closes) QCOMPARE(Bytes(Model().table()), Bytes(before_close));
     QCOMPARE(FileState(), file);
   }
 
@@ -249,10 +262,10 @@ class tst_TfrmMainCommands : public QObject {
     Open(Start::kNoFile);
     sandbox_->BlockFolder();
     ToggleValue200();
-    const QByteArray table = Bytes(AllowedChars);
-    const QByteArray snapshot = Bytes(SavedChars);
+    const QByteArray table = Bytes(Model().table());
+    const QByteArray snapshot = Bytes(Model().savedTable());
     answerer_->Queue(QMessageBox::Ok);
-    Click("btnSave");
+    Click("saveButton");
     QCOMPARE(answerer_->Seen().size(), 1);
     const SeenBox& box = answerer_->Seen().first();
     QCOMPARE(box.title, QStringLiteral("Quelbiron"));
@@ -261,12 +274,12 @@ class tst_TfrmMainCommands : public QObject {
     QVERIFY2(box.text.startsWith(QStringLiteral("Cannot create file \"") + sandbox_->FileName() + "\". "),
              qPrintable(box.text));
     QVERIFY(box.text.endsWith('.'));
-    QCOMPARE(Bytes(AllowedChars), table);
-    QCOMPARE(Bytes(SavedChars), snapshot);
+    QCOMPARE(Bytes(Model().table()), table);
+    QCOMPARE(Bytes(Model().savedTable()), snapshot);
     QVERIFY(window_->isVisible());
     // Still usable.
     ToggleValue200();
-    QVERIFY(!IsModified());
+    QVERIFY(!Model().isModified());
   }
 
   void defaultsThatCannotDeleteTheFileShowsTheErrorBox() {
@@ -274,13 +287,13 @@ class tst_TfrmMainCommands : public QObject {
     const quelbix::testing::ImmutableFile immutable(sandbox_->FileName().toStdString());
     if (!immutable.set()) QSKIP("no immutable files here");
     answerer_->Queue(QMessageBox::Ok);
-    Click("btnDefaults");
+    Click("defaultsButton");
     QCOMPARE(answerer_->Seen().size(), 1);
     const SeenBox& box = answerer_->Seen().first();
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY2(box.text.startsWith(QStringLiteral("Cannot delete file \"") + sandbox_->FileName() + "\". "),
              qPrintable(box.text));
-    QVERIFY(IsDefaultSet());
+    QVERIFY(IsDefaultSet(Model().table()));
     QCOMPARE(CellPixel(0x41), QColor(0, 128, 0));
     QVERIFY(window_->isVisible());
   }
@@ -297,7 +310,7 @@ class tst_TfrmMainCommands : public QObject {
     QCOMPARE(answerer_->Seen()[0].text, QStringLiteral("Save Changes?"));
     QCOMPARE(answerer_->Seen()[1].icon, QMessageBox::Critical);
     QVERIFY(window_->isVisible());
-    QVERIFY(IsModified());
+    QVERIFY(Model().isModified());
     // Once the folder is free the next close saves and closes.
     sandbox_->Clear();
     answerer_->Queue(QMessageBox::Yes);
@@ -325,7 +338,7 @@ class tst_TfrmMainCommands : public QObject {
     Open(Start::kNoFile);
     if (modified) ToggleValue200();
     if (answer >= 0) answerer_->Queue(QMessageBox::StandardButton(answer));
-    QCOMPARE(window_->SessionEndQuery(), mayEnd);
+    QCOMPARE(window_->confirmSessionEnd(), mayEnd);
     QCOMPARE(answerer_->Seen().size(), boxes);
     QCOMPARE(answerer_->Unexpected(), 0);
     QCOMPARE(sandbox_->Read().has_value(), answer == int(QMessageBox::Yes));
@@ -335,7 +348,7 @@ class tst_TfrmMainCommands : public QObject {
     Open(Start::kNoFile);
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "Open");
-    QWidget* link = Control(window_.get(), "URLLabel");
+    QWidget* link = Control(window_.get(), "websiteLink");
     QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QCOMPARE(catcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://www.vorantic.example/"))});
@@ -361,5 +374,5 @@ class tst_TfrmMainCommands : public QObject {
   }
 };
 
-QTEST_MAIN(tst_TfrmMainCommands)
-#include "tst_tfrmmain_commands.moc"
+QTEST_MAIN(tst_EditorWindowCommands)
+#include "tst_editorwindow_commands.moc"

@@ -1,0 +1,31 @@
+#include "ui/allowed_set_model.h"
+
+namespace quelbix {
+
+AllowedSetModel::AllowedSetModel(QObject* parent) : QObject(parent) {}
+
+void AllowedSetModel::load(const CharTable& loaded) {
+  table_ = loaded;
+  saved_ = loaded;
+  emit changed();
+}
+
+void AllowedSetModel::toggle(int value) {
+  std::uint8_t& entry = table_[static_cast<std::size_t>(value)];
+  entry = entry == 1 ? 0 : 1;
+  emit changed();
+}
+
+void AllowedSetModel::resetToDefaults() {
+  table_ = DefaultSet();
+  emit changed();
+}
+
+void AllowedSetModel::revert() {
+  table_ = saved_;
+  emit changed();
+}
+
+void AllowedSetModel::markSaved() { saved_ = table_; }
+
+}  // namespace quelbix

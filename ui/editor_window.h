@@ -1,0 +1,57 @@
+// The editor window: the allowed-set grid with its readout, the legend, the
+// instructions, and the Defaults / Revert / Save / Close commands.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "ui/allowed_set_model.h"
+
+class QSessionManager;
+
+namespace quelbix {
+
+namespace Ui {
+class EditorWindow;
+}
+
+class EditorWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit EditorWindow(QWidget* parent = nullptr);
+  ~EditorWindow() override;
+
+  AllowedSetModel& model() { return model_; }
+
+  // The close question for the end of the desktop session: whether it may end.
+  bool confirmSessionEnd();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private slots:
+  void showReadout(int column, int row);
+  void restoreDefaults();
+  void saveChanges();
+  void openWebsite();
+  void commitSessionData(QSessionManager& manager);
+
+ private:
+  void paintLegend();
+  void placeReadoutUnderGrid();
+  // Asks "Save Changes?" when the table has unsaved changes and answers
+  // whether the window may close; throws the save's error after Yes.
+  bool confirmClose();
+  // Saves the table; it becomes the saved one unless the save deleted the file.
+  void saveTable();
+
+  std::unique_ptr<Ui::EditorWindow> ui_;
+  AllowedSetModel model_;
+  bool shown_before_ = false;
+};
+
+}  // namespace quelbix
