@@ -2,6 +2,8 @@
 # Drives the editor in its own Xvfb: tst_editor_x11.sh BIN_DIR
 # Every wait polls with a deadline; nothing sleeps blindly.
 set -euo pipefail
+# shellcheck source=editor_geometry.sh
+source "$(dirname "${BASH_SOURCE[0]}")/editor_geometry.sh"
 
 bin_dir=${1:-${QUELBIX_BIN_DIR:-}}
 [[ -x "$bin_dir/quelbix" && -x "$bin_dir/quelbix-editor" ]] || { echo "usage: $0 BIN_DIR" >&2; exit 2; }
@@ -63,18 +65,18 @@ wait_editor() {
   editor=$(wait_window "$main_title")
   eval "$(xdotool getwindowgeometry --shell "$editor")"
   ex=$X ey=$Y
-  [[ "$WIDTH" == 491 && "$HEIGHT" == 730 ]] || fail "editor is ${WIDTH}x${HEIGHT}, not 491x730"
+  [[ "$WIDTH" == "$editor_width" && "$HEIGHT" == "$editor_height" ]] ||
+    fail "editor is ${WIDTH}x${HEIGHT}, not ${editor_width}x${editor_height}"
   xdotool windowfocus --sync "$editor"
 }
 
 # Screen point of a cell's middle, of a control's middle.
-cell_left() { echo $((ex + 23 + 2 + ($1 % 16) * 27)); }
-cell_top() { echo $((ey + 61 + 79 + 2 + ($1 / 16) * 27)); }
-cell_x() { echo $(($(cell_left "$1") + 13)); }
-cell_y() { echo $(($(cell_top "$1") + 13)); }
-button_x() { case $1 in Defaults) echo $((ex + 29 + 36));; Revert) echo $((ex + 149 + 36));;
-                        Save) echo $((ex + 267 + 36));; Close) echo $((ex + 386 + 36));; esac; }
-button_y() { echo $((ey + 644 + 52 + 12)); }
+cell_left() { editor_cell_left "$ex" "$1"; }
+cell_top() { editor_cell_top "$ey" "$1"; }
+cell_x() { editor_cell_x "$ex" "$1"; }
+cell_y() { editor_cell_y "$ey" "$1"; }
+button_x() { editor_button_x "$ex" "$1"; }
+button_y() { editor_button_y "$ey"; }
 
 click_at() { xdotool mousemove --sync "$1" "$2" click 1; }
 click_button() { click_at "$(button_x "$1")" "$(button_y "$1")"; }
@@ -83,7 +85,7 @@ double_click_cell() { xdotool mousemove --sync "$(cell_x "$1")" "$(cell_y "$1")"
 pixel() { convert "$work/shot.png" -format "%[pixel:p{$1,$2}]" info:; }
 shoot() { import -window root "$work/shot.png"; }
 # The colour of a cell, sampled below its label and inside the focus frame.
-cell_colour() { pixel $(($(cell_left "$1") + 22)) $(($(cell_top "$1") + 22)); }
+cell_colour() { pixel $(($(cell_left "$1") + cell_size - 4)) $(($(cell_top "$1") + cell_size - 4)); }
 cell_is() { shoot && [[ "$(cell_colour "$1")" == "$2" ]]; }
 green='srgb(0,128,0)' red='srgb(255,0,0)'
 wait_cell() { until_ok 10 cell_is "$1" "$2" || fail "cell $1 is $(cell_colour "$1"), not $2"; }
@@ -125,9 +127,11 @@ shoot
 [[ "$(cell_colour 65)" == "$green" ]] || fail "cell 0x41 is $(cell_colour 65)"
 [[ "$(cell_colour 0)" == "$red" ]] || fail "cell 0x00 is $(cell_colour 0)"
 [[ "$(cell_colour 255)" == "$red" ]] || fail "cell 0xFF is $(cell_colour 255)"
-[[ "$(pixel $((ex + 112 + 2)) $((ey + 61 + 552 + 2)))" == "$green" ]] || fail "no green legend"
-[[ "$(pixel $((ex + 254 + 2)) $((ey + 61 + 552 + 2)))" == "$red" ]] || fail "no red legend"
-[[ "$(pixel $((ex + 23 + 2 + 26)) $((ey + 61 + 79 + 2 + 5)))" == 'srgb(240,240,240)' ]] || fail "grid line colour"
+legend_y=$((ey + grid_panel_top + legend_top + 2))
+[[ "$(pixel $((ex + allowed_legend_left + 2)) "$legend_y")" == "$green" ]] || fail "no green legend"
+[[ "$(pixel $((ex + not_allowed_legend_left + 2)) "$legend_y")" == "$red" ]] || fail "no red legend"
+# The line right of cell 0x00.
+[[ "$(pixel $(($(cell_left 0) + cell_size)) $(($(cell_top 0) + 5)))" == 'srgb(240,240,240)' ]] || fail "grid line colour"
 # The editor holds the instance lock, but would not hand it to a program it
 # starts (the browser behind the link).
 lock_fd=
