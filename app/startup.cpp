@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/editor_launch.h"
@@ -11,6 +12,7 @@
 #include "filter/char_table.h"
 #include "filter/file_error.h"
 #include "filter/settings_file.h"
+#include "filter/strip_dispatch.h"
 #include "platform/error_text.h"
 #include "platform/stop_signals.h"
 
@@ -71,6 +73,16 @@ int SettingsUnreadable(const CommandLine& line, MutexHandle& mutex_handle, const
   return ShowEditor(request);
 }
 
+// A kernel forced through QUELBIX_KERNEL that this build or CPU lacks stops
+// the strip before it takes the lock or opens any file.
+bool ForcedKernelUsable(const std::string& file) {
+  const KernelChoice& choice = KernelFromEnvironment();
+  if (choice.kernel) return true;
+  std::fprintf(stderr, "quelbix: %s\n", choice.error.c_str());
+  std::fprintf(stderr, "quelbix: \"%s\" was not stripped\n", file.c_str());
+  return false;
+}
+
 void ReloadTable() {
   try {
     LoadSettings();
@@ -85,6 +97,8 @@ int RunQuelbix(int argc, const char* const* argv) {
   const CommandLine line = ParseCommandLine(argc, argv);
   if (line.request == CommandLine::Request::kHelp) return PrintAndExit(kUsage);
   if (line.request == CommandLine::Request::kVersion) return PrintAndExit("quelbix " QUELBIX_VERSION "\n");
+
+  if (line.file && !ForcedKernelUsable(*line.file)) return kExitFailure;
 
   MutexHandle mutex_handle = TakeRunMutex();
   CharTable table;

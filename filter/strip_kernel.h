@@ -21,8 +21,16 @@ using StripKernel = std::size_t (*)(const std::uint8_t* in, std::size_t n,
 std::size_t StripBlockScalar(const std::uint8_t* in, std::size_t n,
                              std::uint8_t* out, const CharTable& table);
 
+// The one gate for the vector kernels: they are built for x86-64 only.
 #if defined(__x86_64__)
 #define QUELBIX_HAVE_X86_KERNELS 1
+
+// The instruction sets each vector kernel is compiled for, as GCC target
+// strings. The dispatcher runs a kernel only on a CPU with every one of them.
+#define QUELBIX_SSSE3_TARGET "ssse3"
+#define QUELBIX_AVX2_TARGET "avx2,popcnt"
+#define QUELBIX_AVX512VBMI2_TARGET "avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt,bmi,bmi2"
+
 // Vector kernels; call one only when the CPU has its instruction set
 // (SupportedKernels() lists those it has).
 // SSSE3: nibble lookup with pshufb, compaction by 8-byte shuffle table.
@@ -36,8 +44,11 @@ std::size_t StripBlockAvx512Vbmi2(const std::uint8_t* in, std::size_t n,
                                   std::uint8_t* out, const CharTable& table);
 #endif
 
+// One kernel built into the program: its name (as QUELBIX_KERNEL spells it),
+// the target string its code is compiled for (empty: any CPU) and the code.
 struct KernelInfo {
   std::string_view name;
+  std::string_view target;
   StripKernel kernel;
 };
 

@@ -14,7 +14,7 @@ namespace quelbix {
 
 namespace {
 
-#define QUELBIX_TARGET_AVX2 __attribute__((target("avx2,popcnt"), always_inline)) inline
+#define QUELBIX_TARGET_AVX2 __attribute__((target(QUELBIX_AVX2_TARGET), always_inline)) inline
 
 struct Classifier {
   __m256i low;
@@ -66,7 +66,7 @@ QUELBIX_TARGET_AVX2 std::size_t Compact32(__m256i x, std::uint32_t mask, std::ui
 
 }  // namespace
 
-__attribute__((target("avx2,popcnt"))) std::size_t StripBlockAvx2(const std::uint8_t* in,
+__attribute__((target(QUELBIX_AVX2_TARGET))) std::size_t StripBlockAvx2(const std::uint8_t* in,
                                                                   std::size_t n,
                                                                   std::uint8_t* out,
                                                                   const CharTable& table) {

@@ -12,8 +12,7 @@ namespace quelbix {
 
 namespace {
 
-#define QUELBIX_AVX512_TARGETS "avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt,bmi,bmi2"
-#define QUELBIX_TARGET_AVX512 __attribute__((target(QUELBIX_AVX512_TARGETS), always_inline)) inline
+#define QUELBIX_TARGET_AVX512 __attribute__((target(QUELBIX_AVX512VBMI2_TARGET), always_inline)) inline
 
 struct Classifier {
   __m512i t0, t1, t2, t3;  // table[0..63], [64..127], [128..191], [192..255]
@@ -35,7 +34,7 @@ QUELBIX_TARGET_AVX512 __mmask64 Classify(const Classifier& c, __m512i x) {
 
 }  // namespace
 
-__attribute__((target(QUELBIX_AVX512_TARGETS))) std::size_t StripBlockAvx512Vbmi2(
+__attribute__((target(QUELBIX_AVX512VBMI2_TARGET))) std::size_t StripBlockAvx512Vbmi2(
     const std::uint8_t* in, std::size_t n, std::uint8_t* out, const CharTable& table) {
   const Classifier classifier = MakeClassifier(table);
   std::size_t kept = 0;

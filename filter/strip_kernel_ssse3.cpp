@@ -13,7 +13,7 @@ namespace quelbix {
 
 namespace {
 
-#define QUELBIX_TARGET_SSSE3 __attribute__((target("ssse3"), always_inline)) inline
+#define QUELBIX_TARGET_SSSE3 __attribute__((target(QUELBIX_SSSE3_TARGET), always_inline)) inline
 
 struct Classifier {
   __m128i low;
@@ -55,7 +55,7 @@ QUELBIX_TARGET_SSSE3 std::size_t Compact16(__m128i x, unsigned mask, std::uint8_
 
 }  // namespace
 
-__attribute__((target("ssse3"))) std::size_t StripBlockSsse3(const std::uint8_t* in,
+__attribute__((target(QUELBIX_SSSE3_TARGET))) std::size_t StripBlockSsse3(const std::uint8_t* in,
                                                              std::size_t n, std::uint8_t* out,
                                                              const CharTable& table) {
   if (n < 16) return StripBlockScalar(in, n, out, table);

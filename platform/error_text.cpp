@@ -1,13 +1,11 @@
 #include "platform/error_text.h"
 
-#include <cstring>
+#include <system_error>
 
 namespace quelbix::platform {
 
-std::string ErrorText(int errnum) {
-  char buffer[256];
-  // GNU strerror_r: returns a pointer that may or may not be the buffer.
-  return ::strerror_r(errnum, buffer, sizeof buffer);
-}
+// The C++ library's text for errno values: thread-safe on every POSIX system,
+// without the GNU and XSI strerror_r that differ in what they return.
+std::string ErrorText(int errnum) { return std::generic_category().message(errnum); }
 
 }  // namespace quelbix::platform

@@ -5,9 +5,9 @@
 #include <QSessionManager>
 #include <QUrl>
 
-#include "filter/settings_file.h"
 #include "ui/editor_window.h"
 #include "ui/error_box.h"
+#include "ui/machine_settings.h"
 #include "ui_editor_window.h"
 
 namespace quelbix {
@@ -16,7 +16,7 @@ namespace quelbix {
 // the file cannot be removed; the error box then says so.
 void EditorWindow::restoreDefaults() {
   model_.resetToDefaults();
-  ReportErrors(this, [] { DeleteSettingsFile(); });
+  ReportErrors(this, [] { DeleteMachineSettings(); });
 }
 
 void EditorWindow::saveChanges() {
@@ -24,7 +24,7 @@ void EditorWindow::saveChanges() {
 }
 
 void EditorWindow::saveTable() {
-  if (SaveSettings(model_.table()) == SaveOutcome::kWritten) model_.markSaved();
+  if (SaveMachineSettings(model_.table()) == SaveOutcome::kWritten) model_.markSaved();
 }
 
 void EditorWindow::openWebsite() { QDesktopServices::openUrl(QUrl(ui_->websiteLink->text())); }

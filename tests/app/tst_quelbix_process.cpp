@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "filter/char_table.h"
+#include "filter/strip_dispatch.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -152,6 +153,36 @@ TEST_F(QuelbixProcessTest, HelpAndVersionPrintAndExitZero) {
   std::filesystem::remove(dir_ / "output.txt");
   EXPECT_EQ(Run({"--version"}), 0);
   EXPECT_TRUE(std::regex_match(Output(), std::regex("quelbix [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << Output();
+}
+
+// QUELBIX_KERNEL forces a kernel; each one this CPU runs strips the same.
+TEST_F(QuelbixProcessTest, EveryKernelForcedByNameStripsTheSame) {
+  Bytes content = testing::RandomBytes(300 << 10, 5);
+  content.insert(content.end(), kMixed.begin(), kMixed.end());
+  for (const KernelInfo& info : SupportedKernels()) {
+    const std::string name(info.name);
+    WriteFile(dir_ / "a.txt", content);
+    ChildOptions options = Options({dir_ / "a.txt"});
+    options.env.push_back("QUELBIX_KERNEL=" + name);
+    EXPECT_EQ(Child(Program(), options).Wait(), 0) << name << ": " << Output();
+    EXPECT_EQ(ReadFile(dir_ / "a.txt"), Filtered(content, DefaultSet())) << name;
+  }
+}
+
+// A name no kernel has stops the run before the lock, the settings or the file.
+TEST_F(QuelbixProcessTest, AnUnknownForcedKernelStripsNothing) {
+  WriteFile(dir_ / "a.txt", kMixed);
+  ChildOptions options = Options({dir_ / "a.txt"});
+  options.env.push_back("QUELBIX_KERNEL=mmx");
+  EXPECT_EQ(Child(Program(), options).Wait(), 1);
+  EXPECT_EQ(ReadFile(dir_ / "a.txt"), kMixed);
+  EXPECT_FALSE(testing::Exists(LockPath())) << "the lock file is not even created";
+  EXPECT_NE(Output().find("quelbix: QUELBIX_KERNEL=mmx: no such strip kernel (there are: scalar"),
+            std::string::npos)
+      << Output();
+  EXPECT_NE(Output().find("quelbix: \"" + dir_ / "a.txt" + "\" was not stripped\n"),
+            std::string::npos)
+      << Output();
 }
 
 TEST_F(QuelbixProcessTest, UnreadableSettingsStripNothing) {

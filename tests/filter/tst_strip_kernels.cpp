@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "filter/char_table.h"
@@ -105,6 +107,96 @@ TEST(StripKernels, ReportsWhichKernelsRun) {
     EXPECT_NE(FindKernel("ssse3"), nullptr);
   }
 #endif
+}
+
+TEST(StripKernels, EveryBuiltKernelIsListedOnceWithItsTarget) {
+  const auto built = BuiltKernels();
+  ASSERT_FALSE(built.empty());
+  EXPECT_EQ(built.front().name, "scalar");
+  EXPECT_EQ(built.front().target, "");
+  EXPECT_TRUE(CpuRunsTarget(""));
+  EXPECT_FALSE(CpuRunsTarget("no-such-feature"));
+  EXPECT_FALSE(CpuRunsTarget("ssse3,no-such-feature"));
+  for (std::size_t i = 0; i < built.size(); ++i)
+    for (std::size_t j = i + 1; j < built.size(); ++j) EXPECT_NE(built[i].name, built[j].name);
+  // The supported ones are the built ones whose target this CPU runs, in order.
+  std::vector<std::string_view> expected;
+  for (const KernelInfo& info : built)
+    if (CpuRunsTarget(info.target)) expected.push_back(info.name);
+  std::vector<std::string_view> supported;
+  for (const KernelInfo& info : SupportedKernels()) supported.push_back(info.name);
+  EXPECT_EQ(supported, expected);
+#if defined(QUELBIX_HAVE_X86_KERNELS)
+  EXPECT_EQ(built.size(), 4u);
+#else
+  EXPECT_EQ(built.size(), 1u);
+#endif
+}
+
+struct ChoiceCase {
+  const char* name;        // asked for
+  std::size_t supported;   // how many of the built kernels "this CPU" runs
+  const char* chosen;      // null: refused
+  const char* error_part;  // in the refusal
+};
+
+TEST(StripKernels, ChooseKernelTakesANameOrTheFastest) {
+  const auto built = BuiltKernels();
+  const std::string fastest(built.back().name);
+  const std::vector<ChoiceCase> cases = {
+      {"", built.size(), fastest.c_str(), ""},
+      {"", 1, "scalar", ""},
+      {"scalar", built.size(), "scalar", ""},
+      {fastest.c_str(), built.size(), fastest.c_str(), ""},
+      {"mmx", built.size(), nullptr, "QUELBIX_KERNEL=mmx: no such strip kernel (there are: scalar"},
+      {"Scalar", built.size(), nullptr, "no such strip kernel"},
+      {"scalar ", built.size(), nullptr, "no such strip kernel"},
+#if defined(QUELBIX_HAVE_X86_KERNELS)
+      {"avx2", 2, nullptr, "QUELBIX_KERNEL=avx2: this CPU cannot run that strip kernel (it runs: scalar ssse3)"},
+      {"ssse3", 2, "ssse3", ""},
+#endif
+  };
+  for (const ChoiceCase& c : cases) {
+    const KernelChoice choice = ChooseKernel(c.name, built.first(c.supported));
+    if (c.chosen) {
+      ASSERT_NE(choice.kernel, nullptr) << c.name << ": " << choice.error;
+      EXPECT_EQ(choice.kernel->name, c.chosen) << c.name;
+      EXPECT_EQ(choice.error, "") << c.name;
+    } else {
+      EXPECT_EQ(choice.kernel, nullptr) << c.name;
+      EXPECT_NE(choice.error.find(c.error_part), std::string::npos) << c.name << ": " << choice.error;
+    }
+  }
+  EXPECT_EQ(ChooseKernel("", {}).kernel, nullptr);
+}
+
+// Unset in the environment of these tests, QUELBIX_KERNEL leaves the fastest.
+TEST(StripKernels, TheEnvironmentChoiceIsTheActiveKernel) {
+  const KernelChoice& choice = KernelFromEnvironment();
+  ASSERT_NE(choice.kernel, nullptr) << choice.error;
+  EXPECT_EQ(&ActiveKernel(), choice.kernel);
+  const char* forced = std::getenv("QUELBIX_KERNEL");
+  EXPECT_EQ(choice.kernel->name, forced && *forced ? std::string_view(forced)
+                                                   : SupportedKernels().back().name);
+}
+
+// QUELBIX_REQUIRE_KERNELS="ssse3 avx2 ..." (spaces or commas): on a machine
+// that must have them, fail unless the CPU runs each one, so the vector paths
+// above were tested for real. Unset, only the scalar kernel is required.
+TEST(StripKernels, RequiredKernelsRunOnThisCpu) {
+  const char* required = std::getenv("QUELBIX_REQUIRE_KERNELS");
+  std::string list = required && *required ? required : "scalar";
+  std::replace(list.begin(), list.end(), ',', ' ');
+  std::istringstream names(list);
+  int count = 0;
+  for (std::string name; names >> name; ++count) {
+    const bool built = std::any_of(BuiltKernels().begin(), BuiltKernels().end(),
+                                   [&](const KernelInfo& info) { return info.name == name; });
+    EXPECT_TRUE(built) << "QUELBIX_REQUIRE_KERNELS names " << name << ", which is not built in";
+    EXPECT_NE(FindKernel(name), nullptr) << "required kernel " << name << " does not run on this CPU";
+  }
+  EXPECT_GT(count, 0) << "QUELBIX_REQUIRE_KERNELS names nothing";
+  RecordProperty("required_kernels", list);
 }
 
 // Separate buffers: same kept bytes and count as the scalar kernel, the input

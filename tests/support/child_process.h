@@ -14,6 +14,7 @@ struct ChildOptions {
   std::vector<std::string> env;   // NAME=VALUE added to a display-free copy
   std::string cwd;                // empty: the test's own
   std::string output_path;        // stdout and stderr go here; empty: /dev/null
+  std::string input_path;         // stdin comes from here; empty: /dev/null
 };
 
 class Child {

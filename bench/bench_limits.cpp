@@ -1,0 +1,36 @@
+#include "bench/bench_limits.h"
+
+#include <cstdio>
+
+#include "bench/bench_error.h"
+
+namespace quelbix::bench {
+
+namespace {
+
+constexpr Limit kLimits[] = {
+    {Measure::kStripOverRewrite, true, 1.25},
+    {Measure::kTrOverStrip, false, 12},
+    {Measure::kStartupOverNothing, true, 1.5},
+    {Measure::kPeakMemoryMiB, true, 8},
+};
+
+}  // namespace
+
+std::string Limit::Text() const {
+  char text[32];
+  std::snprintf(text, sizeof text, "%s %g", at_most ? "<=" : ">=", bound);
+  return text;
+}
+
+const Limit& LimitOf(Measure measure) {
+  for (const Limit& limit : kLimits)
+    if (limit.measure == measure) return limit;
+  Fail("no limit for measure " + std::to_string(static_cast<int>(measure)));
+}
+
+const char* Verdict(const Limit& limit, double value) {
+  return limit.Holds(value) ? "holds" : "MISSED";
+}
+
+}  // namespace quelbix::bench

@@ -1,0 +1,32 @@
+// The figures the strip is held to, in one table: the printed tables show
+// them as targets and the summary gives each a verdict. A missed limit is
+// reported, not fatal; only wrong bytes fail a run.
+#pragma once
+
+#include <string>
+
+namespace quelbix::bench {
+
+enum class Measure {
+  kStripOverRewrite,    // quelbix FILE / unfiltered rewrite in place, per data set
+  kTrOverStrip,         // tr -cd / quelbix FILE, per data set
+  kStartupOverNothing,  // 100-byte strip / do-nothing C program
+  kPeakMemoryMiB,       // a strip's maximum resident set, 256 MiB and 4 GiB files
+};
+
+struct Limit {
+  Measure measure;
+  bool at_most;  // else at least
+  double bound;
+
+  bool Holds(double value) const { return at_most ? value <= bound : value >= bound; }
+  // "<= 1.25", ">= 12".
+  std::string Text() const;
+};
+
+const Limit& LimitOf(Measure measure);
+
+// "holds" or "MISSED".
+const char* Verdict(const Limit& limit, double value);
+
+}  // namespace quelbix::bench

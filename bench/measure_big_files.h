@@ -1,0 +1,28 @@
+// quelbix FILE against an unfiltered in-place rewrite and tr -cd, on the same
+// freshly copied, page-cached big file of each data set.
+#pragma once
+
+#include <vector>
+
+#include "bench/bench_setup.h"
+#include "bench/bench_stats.h"
+
+namespace quelbix::bench {
+
+struct BigFileResult {
+  Samples strip, rewrite, tr;
+  Samples cut;  // ftruncate of a fresh copy to the kept length, alone
+  bool quelbix_ok = true;   // quelbix = scalar kernel
+  bool tr_ok = true;        // tr -cd = scalar kernel
+  bool identical = false;   // quelbix = tr -cd, compared directly
+  bool rewrite_ok = true;   // the rewrite left the file unchanged
+};
+
+// The ratios the limits judge.
+double StripOverRewrite(const BigFileResult& r);
+double TrOverStrip(const BigFileResult& r);
+
+// One result per data set, in the order of setup.sets(); prints the table.
+std::vector<BigFileResult> MeasureBigFiles(const BenchSetup& setup);
+
+}  // namespace quelbix::bench

@@ -1,0 +1,133 @@
+// The editor's route to the settings helper, with stand-in pkexec programs
+// first on PATH: each records its arguments, then runs the helper (as the
+// real one does after authentication) or fails the way it is told.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "filter/settings_file.h"
+#include "ui/settings_helper_client.h"
+
+using quelbix::AdministratorRightsError;
+using quelbix::CharTable;
+using quelbix::DefaultSet;
+
+namespace {
+
+const QString kHelper = QStringLiteral(QUELBIX_BIN_DIR "/quelbix-settings-helper");
+
+CharTable SomeTable() {
+  CharTable table = DefaultSet();
+  table[0] = 1;
+  table['A'] = 0;
+  return table;
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class tst_SettingsHelperClient : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir scratch_;
+  QByteArray saved_path_ = qgetenv("PATH");
+
+  QString ConfigFolder() const { return scratch_.filePath(QStringLiteral("config")); }
+  QString Settings() const { return ConfigFolder() + QStringLiteral("/Vorantic/Quelbix/Quelbix.dat"); }
+  QString Calls() const { return scratch_.filePath(QStringLiteral("calls")); }
+
+  // A stand-in pkexec whose body follows the recording of its arguments.
+  void InstallPkexec(const QByteArray& body) {
+    const QString bin = scratch_.filePath(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    QFile script(bin + QStringLiteral("/pkexec"));
+    QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + Calls().toUtf8() + "'\n" + body + "\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("PATH", bin.toUtf8() + ":/usr/bin:/bin");
+  }
+
+  // The error's text, or empty when the route succeeded.
+  static QString Run(const QByteArray& request, const QString& action = QStringLiteral("Saving")) {
+    try {
+      quelbix::RunSettingsHelper(kHelper, request, action);
+      return {};
+    } catch (const AdministratorRightsError& error) {
+      return QString::fromUtf8(error.what());
+    }
+  }
+
+ private slots:
+  void init() {
+    QVERIFY(scratch_.isValid());
+    QFile::remove(Calls());
+    QDir(ConfigFolder()).removeRecursively();
+    QVERIFY(QDir().mkpath(ConfigFolder()));
+    qputenv("XDG_CONFIG_DIRS", ConfigFolder().toUtf8());
+  }
+
+  void cleanup() { qputenv("PATH", saved_path_); }
+
+  void writesAndDeletesThroughPkexec() {
+    InstallPkexec("exec \"$@\"");
+    const CharTable table = SomeTable();
+    QCOMPARE(Run(quelbix::WriteRequest(table)), QString());
+    QCOMPARE(ReadAll(Settings()), quelbix::WriteRequest(table));
+    QCOMPARE(Run(quelbix::DeleteRequest(), QStringLiteral("Restoring the defaults")), QString());
+    QVERIFY(!QFile::exists(Settings()));
+    // pkexec is given the helper's absolute path and nothing else.
+    QCOMPARE(ReadAll(Calls()), (kHelper + QLatin1Char('\n') + kHelper + QLatin1Char('\n')).toUtf8());
+  }
+
+  void saysWhatWentWrong_data() {
+    QTest::addColumn<QByteArray>("pkexec");  // null: none on PATH
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("cancelled") << QByteArray("exit 126") << QStringLiteral("Saving")
+                               << QStringLiteral("Saving needs administrator rights; authentication was cancelled.");
+    QTest::newRow("refused") << QByteArray("exit 127") << QStringLiteral("Restoring the defaults")
+                             << QStringLiteral("Restoring the defaults needs administrator rights; they were not granted.");
+    QTest::newRow("killed") << QByteArray("kill -9 $$") << QStringLiteral("Saving")
+                            << QStringLiteral("Saving needs administrator rights; the settings helper ended abnormally.");
+    QTest::newRow("silent failure") << QByteArray("exit 3") << QStringLiteral("Saving")
+                                    << QStringLiteral("Saving needs administrator rights; the settings helper failed.");
+    QTest::newRow("no pkexec") << QByteArray() << QStringLiteral("Saving")
+                               << QStringLiteral("Saving needs administrator rights, and pkexec, which asks for them, is not installed.");
+  }
+
+  void saysWhatWentWrong() {
+    QFETCH(QByteArray, pkexec);
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    if (pkexec.isNull()) {
+      qputenv("PATH", scratch_.filePath(QStringLiteral("empty")).toUtf8());
+    } else {
+      InstallPkexec(pkexec);
+    }
+    QCOMPARE(Run(quelbix::WriteRequest(SomeTable()), action), message);
+    QVERIFY(!QFile::exists(Settings()));
+  }
+
+  // The helper's own one-line reason reaches the error box.
+  void passesOnTheHelpersReason() {
+    InstallPkexec("exec \"$@\"");
+    QFile blocker(ConfigFolder() + QStringLiteral("/Vorantic"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QCOMPARE(Run(quelbix::WriteRequest(SomeTable())),
+             QStringLiteral("Saving needs administrator rights; the settings helper failed: "
+                            "quelbix-settings-helper: Cannot create file \"") +
+                 Settings().replace(QStringLiteral("Quelbix/Quelbix.dat"), QStringLiteral("Quelbix//Quelbix.dat")) +
+                 QStringLiteral("\". Not a directory"));
+  }
+};
+
+QTEST_GUILESS_MAIN(tst_SettingsHelperClient)
+#include "tst_settingshelperclient.moc"
