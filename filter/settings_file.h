@@ -16,7 +16,7 @@ namespace quelbix {
 std::string SettingsFileName(const std::string& config_folder);
 // The folder a save creates: <config_folder>/Vorantic/Quelbix/
 std::string SettingsFolderName(const std::string& config_folder);
-// The same below the first absolute entry of $XDG_CONFIG_DIRS, or /etc/xdg.
+// The same below the last absolute entry of $XDG_CONFIG_DIRS, or /etc/xdg.
 std::string SettingsFileName();
 std::string SettingsFolderName();
 
