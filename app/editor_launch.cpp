@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/exit_status.h"
+#include "app/version.h"
 #include "platform/error_text.h"
 
 #ifndef QUELBIX_EDITOR_RELATIVE_PATH
@@ -56,10 +57,13 @@ bool DisplayAvailable() {
 }
 
 int ShowEditor(const EditorRequest& request) {
+  // The editor is a package of its own; a server may have only the program.
+  const std::string path = EditorPath();
+  if (::access(path.c_str(), X_OK) != 0)
+    return Unshown(request, std::string("it is not installed; install the package ") + kEditorPackage);
   if (!DisplayAvailable()) return Unshown(request, "no display (DISPLAY and WAYLAND_DISPLAY are unset)");
   // The editor goes on holding the lock: the descriptor must survive exec.
   if (request.lock_fd >= 0) ::fcntl(request.lock_fd, F_SETFD, 0);
-  const std::string path = EditorPath();
   std::vector<std::string> arguments = EncodeEditorRequest(request);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(path.c_str()));

@@ -12,25 +12,9 @@
 #include "filter/settings_file.h"
 #include "platform/error_text.h"
 
-#ifndef QUELBIX_VERSION
-#define QUELBIX_VERSION "0.0.0"
-#endif
-
 namespace quelbix {
 
 namespace {
-
-constexpr const char* kUsage =
-    "Usage: quelbix [FILE]\n"
-    "Remove every byte that the allowed set does not allow from FILE, in place.\n"
-    "Without FILE, open the editor of the machine-wide allowed set.\n"
-    "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "A file named like an option is reached as ./--help.\n"
-    "Exit status: 0 done, 1 the file was not stripped or the settings could not\n"
-    "be read, 2 the editor could not be shown, 128+N stopped by signal N.\n";
 
 MutexHandle TakeRunMutex() {
   const CreatedMutex created = CreateRunMutex();
@@ -71,12 +55,16 @@ void ReloadTable() {
 int RunQuelbix(int argc, const char* const* argv) {
   const CommandLine line = ParseCommandLine(argc, argv);
   if (line.request == CommandLine::Request::kHelp) {
-    std::fputs(kUsage, stdout);
+    std::fputs(HelpText().c_str(), stdout);
     return kExitOk;
   }
   if (line.request == CommandLine::Request::kVersion) {
-    std::puts("quelbix " QUELBIX_VERSION);
+    std::fputs(VersionText().c_str(), stdout);
     return kExitOk;
+  }
+  if (line.request == CommandLine::Request::kUsageError) {
+    std::fputs(UsageErrorText(line.unknown_option).c_str(), stderr);
+    return kExitUsage;
   }
 
   MutexHandle mutex_handle = TakeRunMutex();
