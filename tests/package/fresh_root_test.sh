@@ -73,19 +73,31 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=:7
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-quelbix >/tmp/editor.log 2>&1 &
-editor=$!
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quelbiron .*Vorantic' | head -n1)
-[ -n "$window" ] || { echo "no editor window"; exit 1; }
-xprop -id "$window" WM_CLASS
-xprop -id "$window" _NET_WM_ICON | head -n2
-kill "$editor"
-wait "$editor" || true
-cat /tmp/editor.log
+# show-editor [ENV...]: the window's class and icon, then anything the editor printed.
+show() {
+  env "$@" quelbix >/tmp/editor.log 2>&1 &
+  editor=$!
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quelbiron .*Vorantic' | head -n1)
+  [ -n "$window" ] || { echo "no editor window"; cat /tmp/editor.log; exit 1; }
+  xprop -id "$window" WM_CLASS
+  xprop -id "$window" _NET_WM_ICON | head -n2
+  kill "$editor"
+  wait "$editor" || true
+  sed 's/^/editor said: /' /tmp/editor.log
+}
+show
+# A Wayland session without qt6-wayland (only recommended): the editor goes
+# to X11 (Xwayland) at once, without Qt's missing-plugin warning.
+echo "wayland session:"
+show XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-quelbix-none
 SCRIPT
 shown=$(in_root sh /tmp/show-editor 2>&1) || fail "the editor: $shown"
-grep -qx 'WM_CLASS(STRING) = "quelbix-editor", "Quelbiron"' <<<"$shown" || fail "WM_CLASS: $shown"
-grep -q 'Icon (16 x 16)' <<<"$shown" || grep -q 'Icon (48 x 48)' <<<"$shown" || fail "no window icon: $shown"
+[[ "$(grep -cx 'WM_CLASS(STRING) = "quelbix-editor", "Quelbiron"' <<<"$shown")" == 2 ]] || fail "WM_CLASS: $shown"
+[[ "$(grep -c '^_NET_WM_ICON(CARDINAL) = ' <<<"$shown")" == 2 ]] || fail "no window icon: $shown"
+grep -q 'wayland session:' <<<"$shown" || fail "the Wayland session run did not happen: $shown"
+if grep 'editor said:' <<<"$shown" >&2; then fail "the editor printed messages"; fi
+in_root dpkg-query -W -f='${Status}' qt6-wayland 2>/dev/null | grep -q 'ok installed' &&
+  fail "qt6-wayland is installed, so the Wayland session run proves nothing"
 grep -q 'StartupWMClass=Quelbiron' "$root/usr/share/applications/example.vorantic.Quelbix.desktop" ||
   fail "StartupWMClass does not name the window's class"
 
