@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "app/editor_arguments.h"
@@ -39,16 +41,20 @@ bool WaylandPluginInstalled() {
   return !platforms.entryList({QStringLiteral("*qwayland*")}, QDir::Files).isEmpty();
 }
 
-// In a Wayland session Qt tries its Wayland plugin first and warns on every
-// start when it is missing (qt6-wayland is only recommended). Then ask for
-// X11 (Xwayland) at once, unless a platform is named already.
-std::vector<char*> WithInstalledPlatform(int argc, char** argv) {
+// The arguments for Qt. In a Wayland session Qt tries its Wayland plugin
+// first and warns on every start when it is missing (qt6-wayland is only
+// recommended); then ask for X11 (Xwayland) at once, unless a platform is
+// named already.
+std::vector<char*> QtArguments(int argc, char** argv) {
   std::vector<char*> arguments(argv, argv + argc);
-  static char platform_option[] = "-platform";
-  static char xcb[] = "xcb";
-  const bool wayland_session = qgetenv("XDG_SESSION_TYPE") == "wayland" || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
-  if (wayland_session && qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM") &&
-      !WaylandPluginInstalled()) {
+  const bool wayland_session =
+      qgetenv("XDG_SESSION_TYPE") == "wayland" || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+  const bool platform_named =
+      qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ||
+      std::any_of(argv, argv + argc, [](const char* argument) { return std::strcmp(argument, "-platform") == 0; });
+  if (wayland_session && !platform_named && qEnvironmentVariableIsSet("DISPLAY") && !WaylandPluginInstalled()) {
+    static char platform_option[] = "-platform";
+    static char xcb[] = "xcb";
     arguments.push_back(platform_option);
     arguments.push_back(xcb);
   }
@@ -72,7 +78,7 @@ int main(int argc, char** argv) {
 
   // The window's Wayland app_id and its link to the desktop entry.
   QGuiApplication::setDesktopFileName(QString::fromLatin1(quelbix::kApplicationId));
-  std::vector<char*> qt_arguments = WithInstalledPlatform(argc, argv);
+  std::vector<char*> qt_arguments = QtArguments(argc, argv);
   int qt_argc = static_cast<int>(qt_arguments.size()) - 1;
 
   qInstallMessageHandler(ReportFatal);
