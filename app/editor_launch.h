@@ -2,15 +2,20 @@
 // itself, it replaces itself with the editor executable.
 #pragma once
 
-#include "app/editor_arguments.h"
+#include <optional>
+#include <string>
+
+#include "app/instance_lock.h"
 
 namespace quelbix {
 
 // True when a display (X11 or Wayland) or an explicit Qt platform is named.
 bool DisplayAvailable();
 
-// Does not return when the editor starts. Otherwise prints the request's
-// messages and the reason to stderr and returns the exit status to end with.
-int ShowEditor(const EditorRequest& request);
+// Replaces this process with the editor, which goes on holding the lock if it
+// is held, shows message first if there is one, and ends with exit_status once
+// closed. Returns only when the editor cannot start: then it prints the
+// message and why to stderr and returns the status to end with.
+int ShowEditor(const InstanceLock& lock, const std::optional<std::string>& message, int exit_status);
 
 }  // namespace quelbix

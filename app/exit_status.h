@@ -8,6 +8,8 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 // The editor could not be shown (no display).
 inline constexpr int kExitNoEditor = 2;
+// An unknown option in first place (EX_USAGE); no other outcome uses it.
+inline constexpr int kExitUsage = 64;
 // A strip stopped by signal N exits with 128 + N.
 inline constexpr int kExitSignalBase = 128;
 

@@ -13,13 +13,7 @@ namespace quelbix {
 
 namespace {
 
-RunDecision EditorAfter(const char* message, int lock_fd) {
-  EditorRequest request;
-  request.lock_fd = lock_fd;
-  request.messages.emplace_back(message);
-  request.exit_status = kExitFailure;
-  return {kExitFailure, request};
-}
+RunDecision EditorAfter(const char* message) { return {kExitFailure, true, message, 0}; }
 
 void WarnOfLongRepair(const std::string& file, std::uint64_t bytes_to_move) {
   std::fprintf(stderr,
@@ -28,7 +22,7 @@ void WarnOfLongRepair(const std::string& file, std::uint64_t bytes_to_move) {
                static_cast<unsigned long long>(bytes_to_move), file.c_str());
 }
 
-RunDecision Strip(const std::string& file, const CharTable& table, const MutexHandle& mutex_handle) {
+RunDecision Strip(const std::string& file, const CharTable& table) {
   const platform::StopSignals stop_signals;
   const platform::StopRequest& stop = platform::StopSignals::Request();
   StripOptions options;
@@ -42,33 +36,30 @@ RunDecision Strip(const std::string& file, const CharTable& table, const MutexHa
       if (stop.Requested())
         std::fprintf(stderr, "quelbix: \"%s\" was stripped completely before signal %d stopped the run\n",
                      file.c_str(), static_cast<int>(stop.signal_number));
-      return {kExitOk, {}, stop.signal_number};
+      return {kExitOk, false, {}, stop.signal_number};
     case StripStatus::kCannotOpen:
       std::fprintf(stderr, "quelbix: cannot open \"%s\": %s\n", file.c_str(),
                    outcome.message.c_str());
-      return EditorAfter(kCannotOpenSourceFile, mutex_handle.fd);
+      return EditorAfter(kCannotOpenSourceFile);
     case StripStatus::kInterrupted:
     case StripStatus::kFailed:
       break;
   }
   std::fprintf(stderr, "quelbix: %s\n", outcome.message.c_str());
-  return {kExitFailure, {}, stop.signal_number};
+  return {kExitFailure, false, {}, stop.signal_number};
 }
 
 }  // namespace
 
 RunDecision ProcessFile(const std::optional<std::string>& file, const CharTable& table,
-                        MutexHandle& mutex_handle) {
+                        InstanceLock& lock) {
   try {
-    if (file) return Strip(*file, table, mutex_handle);
-    EditorRequest request;
-    request.lock_fd = mutex_handle.fd;
-    return {kExitOk, request};
+    if (file) return Strip(*file, table);
+    return {kExitOk, true, {}, 0};
   } catch (const std::exception& error) {
-    ReleaseRunMutex(mutex_handle);
-    mutex_handle = {};
+    lock.Release();
     std::fprintf(stderr, "quelbix: %s\n", error.what());
-    return EditorAfter(kExceptionDuringProcessing, -1);
+    return EditorAfter(kExceptionDuringProcessing);
   }
 }
 

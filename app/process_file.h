@@ -4,8 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/editor_arguments.h"
-#include "app/run_mutex.h"
+#include "app/instance_lock.h"
 #include "filter/char_table.h"
 
 namespace quelbix {
@@ -15,14 +14,15 @@ inline constexpr const char* kExceptionDuringProcessing = "An exeption occurred 
 
 struct RunDecision {
   int exit_status = 0;
-  std::optional<EditorRequest> editor;  // set when the editor is to be shown
-  int stop_signal = 0;  // a stop signal came: end by it, once the run is over
+  bool show_editor = false;
+  std::optional<std::string> editor_message;  // shown before the editor's window
+  int stop_signal = 0;  // a stop signal came: the run ends by it
 };
 
-// With a file: strips it with table, or asks for the editor after a
-// failed open. Without: asks for the editor. Any exception inside releases the
-// lock (and nulls the handle), then asks for the editor with the message.
+// With a file: strips it with table, or asks for the editor after a failed
+// open. Without: asks for the editor. Any exception inside releases the lock,
+// then asks for the editor with the message.
 RunDecision ProcessFile(const std::optional<std::string>& file, const CharTable& table,
-                        MutexHandle& mutex_handle);
+                        InstanceLock& lock);
 
 }  // namespace quelbix

@@ -89,7 +89,7 @@ class QuelbixArgumentTest : public QuelbixProcessTest,
 
 TEST_P(QuelbixArgumentTest, StripsOnlyTheFirstNamedFile) {
   const ArgumentCase& c = GetParam();
-  for (const char* name : {"a.txt", "b.txt", "--help"}) WriteFile(dir_ / name, kMixed);
+  for (const char* name : {"a.txt", "b.txt", "--help", "-h"}) WriteFile(dir_ / name, kMixed);
   std::vector<std::string> args;
   for (const std::string& arg : c.args)
     args.push_back(arg.starts_with("@") ? (c.relative ? arg.substr(1) : dir_ / arg.substr(1)) : arg);
@@ -104,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ArgumentCase{"second_ignored", {"@a.txt", "@b.txt"}, false, {"a.txt"}, {"b.txt"}},
                       ArgumentCase{"empty_skipped", {"", "@b.txt"}, false, {"b.txt"}, {"a.txt"}},
                       ArgumentCase{"relative", {"@a.txt"}, true, {"a.txt"}, {"b.txt"}},
-                      ArgumentCase{"option_named_file", {"./--help"}, true, {"--help"}, {"a.txt"}}),
+                      ArgumentCase{"option_named_file", {"./--help"}, true, {"--help"}, {"a.txt"}},
+                      ArgumentCase{"existing_file_like_an_option", {"-h"}, true, {"-h"}, {"a.txt", "--help"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
@@ -144,15 +145,39 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"folder", {"@"}, "folder", 1, {"Error: Can't Open Source File"}},
         RefusalCase{"fifo", {"@"}, "fifo", 1, {"Error: Can't Open Source File"}},
         RefusalCase{"no_argument", {}, "none", 2, {kNoEditor}},
-        RefusalCase{"only_empty_argument", {""}, "none", 2, {kNoEditor}}),
+        RefusalCase{"only_empty_argument", {""}, "none", 2, {kNoEditor}},
+        RefusalCase{"unknown_option", {"--frobnicate", "@"}, "missing", 64,
+                    {"quelbix: unrecognized option '--frobnicate'",
+                     "Try 'quelbix --help' for more information; a file of that name is reached as "
+                     "'./--frobnicate'."}},
+        RefusalCase{"unknown_short_option", {"-h"}, "none", 64, {"quelbix: unrecognized option '-h'"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A server may have the program without its editor package: a display or not,
+// one line names the package to install, never an exec error.
+TEST_F(QuelbixProcessTest, WithoutTheEditorNamesItsPackageAndExitsTwo) {
+  const std::string alone = dir_ / "alone";
+  std::filesystem::create_directory(alone);
+  std::filesystem::copy_file(Program(), alone + "/quelbix");
+  for (const char* display : {"DISPLAY=", "DISPLAY=:9"}) {
+    ChildOptions options = Options({});
+    options.env.push_back(display);
+    EXPECT_EQ(Child(alone + "/quelbix", options).Wait(), 2) << display;
+    EXPECT_EQ(Output(), "quelbix: cannot show the editor: it is not installed; install the package "
+                        "quelbix-editor\n")
+        << display;
+    std::filesystem::remove(dir_ / "output.txt");
+  }
+}
 
 TEST_F(QuelbixProcessTest, HelpAndVersionPrintAndExitZero) {
   EXPECT_EQ(Run({"--help"}), 0);
   EXPECT_EQ(Output().rfind("Usage: quelbix [FILE]\n", 0), 0u) << Output();
   std::filesystem::remove(dir_ / "output.txt");
   EXPECT_EQ(Run({"--version"}), 0);
-  EXPECT_TRUE(std::regex_match(Output(), std::regex("quelbix [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << Output();
+  EXPECT_TRUE(std::regex_search(Output(), std::regex("^quelbix [0-9]+\\.[0-9]+\\.[0-9]+\nCopyright \\(C\\) "
+                                                     "[0-9]{4} Vorantic, Inc\\.\nLicense MIT: ")))
+      << Output();
 }
 
 // QUELBIX_KERNEL forces a kernel; each one this CPU runs strips the same.

@@ -1,33 +1,194 @@
 #!/usr/bin/env bash
-# package_test.sh SOURCE_DIR VERSION
-# Builds the Debian package with scripts/package in a scratch directory,
-# checks its control fields and files, runs quelbix extracted from it, and,
-# as root with QUELBIX_PACKAGE_INSTALL=1, installs it with apt-get, runs the
-# installed program and removes the package again.
+# package_test.sh DEB_DIR VERSION APP_ID
+# Checks the two .debs as a packager would: lintian, the control fields, each
+# package's files, the hardening, the desktop entry, the metainfo, the man
+# page, that the ids agree, and the programs as extracted from them.
 set -euo pipefail
 
-source_dir=$(realpath "$1")
-version=$2
+deb_dir=$(realpath "$1")
+version=$2 app_id=$3
+arch=$(dpkg --print-architecture)
+cli=$deb_dir/quelbix_${version}_$arch.deb
+editor=$deb_dir/quelbix-editor_${version}_$arch.deb
 scratch=$(mktemp -d /tmp/quelbix-package-test.XXXXXX)
-installed_here=0
-
-cleanup() {
-  if [[ $installed_here -eq 1 ]]; then
-    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq quelbix >/dev/null 2>&1 || true
-  fi
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-# A timeout or Ctrl-C still cleans up.
+trap 'rm -rf "$scratch"' EXIT
 trap 'exit 143' TERM INT
 
 failures=0
+# grep -q would end a pipeline early and fail it under pipefail.
+has() { grep "$@" >/dev/null; }
 fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
 }
+for deb in "$cli" "$editor"; do
+  [[ -f "$deb" ]] || { echo "FAIL: no $deb (package.build makes it)" >&2; exit 1; }
+done
+for tool in lintian appstreamcli desktop-file-validate mandoc readelf; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps --test)" >&2; exit 1; }
+done
 
-# Runs quelbix with private settings and lock folders; sets status, err.
+# --- lintian: no tag of any level; overrides carry their reasons.
+lintian --pedantic --display-info --tag-display-limit 0 "$cli" "$editor" 2>&1 |
+  grep -v '^running with root privileges' >"$scratch/lintian" || true
+if [[ -s "$scratch/lintian" ]]; then
+  cat "$scratch/lintian" >&2
+  fail "lintian --pedantic reports tags"
+fi
+
+# --- control fields
+field() { dpkg-deb -f "$1" "$2"; }
+# The package names of a relation field, alternatives and versions dropped.
+names() { field "$1" "$2" | tr ',|' '\n\n' | sed 's/(.*//; s/ //g' | sed '/^$/d' | sort; }
+for deb in "$cli" "$editor"; do
+  label=$(basename "$deb")
+  [[ "$(field "$deb" Version)" == "$version" ]] || fail "$label: Version is '$(field "$deb" Version)'"
+  [[ "$(field "$deb" Architecture)" == "$arch" ]] || fail "$label: Architecture is '$(field "$deb" Architecture)'"
+  [[ "$(field "$deb" Maintainer)" == "Vorantic Inc. <support@vorantic.example>" ]] ||
+    fail "$label: Maintainer is '$(field "$deb" Maintainer)'"
+  [[ "$(field "$deb" Section)" == utils ]] || fail "$label: Section is '$(field "$deb" Section)'"
+  [[ "$(field "$deb" Homepage)" == "https://www.vorantic.example/" ]] || fail "$label: Homepage"
+done
+[[ "$(field "$cli" Package)" == quelbix ]] || fail "Package is '$(field "$cli" Package)'"
+[[ "$(field "$editor" Package)" == quelbix-editor ]] || fail "Package is '$(field "$editor" Package)'"
+[[ "$(field "$cli" Description | head -n1)" == "Strip unwanted byte values from a file in place" ]] ||
+  fail "quelbix summary: $(field "$cli" Description | head -n1)"
+[[ "$(field "$editor" Description | head -n1)" == "editor of the byte values quelbix keeps" ]] ||
+  fail "quelbix-editor summary: $(field "$editor" Description | head -n1)"
+
+# The command-line package: the C runtime only (and the C++ runtime when it
+# is linked dynamically), nothing of Qt or X.
+names "$cli" Depends >"$scratch/cli-depends"
+grep -qx libc6 "$scratch/cli-depends" || fail "quelbix Depends lacks libc6: $(field "$cli" Depends)"
+if grep -vxE 'libc6|libstdc\+\+6|libgcc-s1' "$scratch/cli-depends" >&2; then
+  fail "quelbix depends on more than the C and C++ runtimes: $(field "$cli" Depends)"
+fi
+if grep -iE 'qt|x11|xcb|libgl|wayland|font|xkb' "$scratch/cli-depends" >&2; then
+  fail "quelbix depends on Qt or X"
+fi
+[[ "$(names "$cli" Recommends)" == quelbix-editor ]] || fail "quelbix Recommends: $(field "$cli" Recommends)"
+
+field "$editor" Depends | tr ',' '\n' | sed 's/^ *//' >"$scratch/editor-depends"
+grep -qx "quelbix (= $version)" "$scratch/editor-depends" || fail "quelbix-editor does not depend on quelbix (= $version)"
+names "$editor" Depends >"$scratch/editor-depends"
+for dependency in qt6-qpa-plugins libqt6widgets6 libqt6svg6 hicolor-icon-theme libc6; do
+  grep -qx "$dependency" "$scratch/editor-depends" || fail "quelbix-editor Depends lacks $dependency"
+done
+names "$editor" Recommends >"$scratch/editor-recommends"
+for recommendation in qt6-wayland pkexec fonts-liberation; do
+  grep -qx "$recommendation" "$scratch/editor-recommends" || fail "quelbix-editor Recommends lacks $recommendation"
+done
+
+# --- files: exactly these in each package; nothing below /etc, no settings file
+files() { dpkg-deb --contents "$1" | awk '$1 !~ /^d/ {print $1, $6}' | sort -k2; }
+cat >"$scratch/cli-files" <<'LIST'
+-rw-r--r-- ./usr/share/doc/quelbix/changelog.gz
+-rw-r--r-- ./usr/share/doc/quelbix/copyright
+-rw-r--r-- ./usr/share/lintian/overrides/quelbix
+-rw-r--r-- ./usr/share/man/man1/quelbix.1.gz
+-rwxr-xr-x ./usr/bin/quelbix
+LIST
+cat >"$scratch/editor-files" <<LIST
+-rw-r--r-- ./usr/share/applications/$app_id.desktop
+-rw-r--r-- ./usr/share/doc/quelbix-editor/changelog.gz
+-rw-r--r-- ./usr/share/doc/quelbix-editor/copyright
+-rw-r--r-- ./usr/share/icons/hicolor/16x16/apps/$app_id.png
+-rw-r--r-- ./usr/share/icons/hicolor/24x24/apps/$app_id.png
+-rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/$app_id.png
+-rw-r--r-- ./usr/share/icons/hicolor/48x48/apps/$app_id.png
+-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/$app_id.svg
+-rw-r--r-- ./usr/share/lintian/overrides/quelbix-editor
+-rw-r--r-- ./usr/share/metainfo/$app_id.metainfo.xml
+-rw-r--r-- ./usr/share/polkit-1/actions/$app_id.policy
+-rwxr-xr-x ./usr/libexec/quelbix/quelbix-editor
+-rwxr-xr-x ./usr/libexec/quelbix/quelbix-settings-helper
+LIST
+for package in cli editor; do
+  deb=$cli
+  [[ $package == editor ]] && deb=$editor
+  sort -k2 -o "$scratch/$package-files" "$scratch/$package-files"
+  diff -u "$scratch/$package-files" <(files "$deb") >&2 || fail "the files of $(basename "$deb") differ from the list"
+  if dpkg-deb --contents "$deb" | awk '{print $6}' | grep -E '^\./etc/|Quelbix\.dat' >&2; then
+    fail "$(basename "$deb") ships a settings file or something in /etc"
+  fi
+done
+# Purge, and only purge, removes the settings file.
+dpkg-deb --ctrl-tarfile "$cli" | tar -x -O ./postrm >"$scratch/postrm" || fail "quelbix has no postrm"
+grep -q '"$1" = "purge"' "$scratch/postrm" && grep -q '/etc/xdg/Vorantic/Quelbix' "$scratch/postrm" ||
+  fail "the postrm does not remove the settings on purge"
+
+root=$scratch/root
+dpkg-deb -x "$cli" "$root"
+
+# --- documents: DEP-5 copyright of the MIT (Expat) licence, changelog, man page
+for package in quelbix quelbix-editor; do
+  [[ $package == quelbix-editor ]] && dpkg-deb -x "$editor" "$scratch/editor-only"
+  doc=$root/usr/share/doc/$package
+  [[ $package == quelbix-editor ]] && doc=$scratch/editor-only/usr/share/doc/$package
+  copyright=$doc/copyright
+  [[ "$(head -n1 "$copyright")" == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+    fail "$package: the copyright file is not DEP-5"
+  grep -qx 'Copyright: 2026 Vorantic, Inc.' "$copyright" || fail "$package: no copyright holder line"
+  [[ "$(grep -c '^License: Expat$' "$copyright")" == 2 ]] || fail "$package: not under the Expat (MIT) licence"
+  [[ "$(gzip -dc "$doc/changelog.gz" | head -n1)" == "quelbix ($version) stable; urgency=medium" ]] ||
+    fail "$package: changelog starts with $(gzip -dc "$doc/changelog.gz" | head -n1)"
+done
+gzip -dc "$root/usr/share/man/man1/quelbix.1.gz" >"$scratch/quelbix.1"
+grep -qE "^\\.TH QUELBIX 1 [0-9]{4}-[0-9]{2}-[0-9]{2} \"quelbix $version\"" "$scratch/quelbix.1" ||
+  fail "man page header: $(head -n1 "$scratch/quelbix.1")"
+grep -qF '.I /usr/libexec/quelbix/quelbix\-editor' "$scratch/quelbix.1" || fail "the man page misses the editor's path"
+if grep -n '@' "$scratch/quelbix.1" | grep -v 'vorantic\.example' >&2; then fail "the man page keeps a placeholder"; fi
+mandoc -Tlint -W warning "$scratch/quelbix.1" >&2 || fail "mandoc -Tlint warns on the man page"
+
+# --- hardening of both executables: PIE, read-only relocations bound at
+# start, stack protector, no .comment
+dpkg-deb -x "$editor" "$root"
+for program in usr/bin/quelbix usr/libexec/quelbix/quelbix-editor usr/libexec/quelbix/quelbix-settings-helper; do
+  elf=$root/$program
+  readelf -h "$elf" | has 'Type: *DYN' || fail "$program is not position-independent"
+  readelf -lW "$elf" | has GNU_RELRO || fail "$program has no RELRO segment"
+  readelf -dW "$elf" | has -E 'FLAGS.*\bNOW\b' || fail "$program is not bound at start (-z now)"
+  readelf -SW "$elf" | has '\.comment' && fail "$program keeps .comment"
+  readelf --dyn-syms -W "$elf" | has '__stack_chk_fail' || fail "$program has no stack protector"
+done
+readelf -dW "$root/usr/libexec/quelbix/quelbix-editor" | has -E 'R(UN)?PATH' &&
+  fail "the packaged editor keeps a build-tree library path"
+# A strip loads no Qt; the C++ runtime is linked the way Depends says.
+readelf -dW "$root/usr/bin/quelbix" | grep -E 'NEEDED.*libQt' >&2 && fail "the packaged quelbix needs Qt"
+needs_libstdcxx=0
+readelf -dW "$root/usr/bin/quelbix" | has 'NEEDED.*libstdc++' && needs_libstdcxx=1
+depends_libstdcxx=0
+grep -qx 'libstdc++6' "$scratch/cli-depends" && depends_libstdcxx=1
+[[ $needs_libstdcxx == "$depends_libstdcxx" ]] || fail "quelbix's libstdc++ link and its Depends disagree"
+
+# --- the desktop entry, the metainfo, the icons, and that the ids agree
+desktop=$root/usr/share/applications/$app_id.desktop
+metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+desktop-file-validate "$desktop" >&2 || fail "desktop-file-validate rejects $app_id.desktop"
+appstreamcli validate --pedantic --no-net "$metainfo" >"$scratch/appstream" 2>&1 ||
+  { cat "$scratch/appstream" >&2; fail "appstreamcli validate rejects the metainfo"; }
+for line in 'Name=Quelbiron' 'Exec=quelbix' "Icon=$app_id" 'Type=Application' 'StartupWMClass=Quelbiron'; do
+  grep -qx "$line" "$desktop" || fail "$app_id.desktop lacks $line"
+done
+grep -qE '^Categories=(.*;)?Utility;' "$desktop" || fail "the desktop entry is not in Utility"
+xml() { xmllint --xpath "string($1)" "$metainfo"; }
+[[ "$(xml /component/id)" == "$app_id" ]] || fail "metainfo id is $(xml /component/id)"
+[[ "$(xml '/component/launchable[@type="desktop-id"]')" == "$app_id.desktop" ]] || fail "metainfo launchable"
+[[ "$(xml /component/icon)" == "$app_id" ]] || fail "metainfo icon"
+[[ "$(xml /component/project_license)" == MIT ]] || fail "metainfo licence"
+[[ "$(xml /component/releases/release/@version)" == "$version" ]] || fail "metainfo release"
+[[ "$(xml /component/provides/binary)" == quelbix ]] || fail "metainfo provides"
+[[ -n "$(xml '/component/screenshots/screenshot[@type="default"]/image')" ]] || fail "metainfo screenshot"
+for size in 16 24 32 48; do
+  file "$root/usr/share/icons/hicolor/${size}x$size/apps/$app_id.png" | has "PNG image data, $size x $size" ||
+    fail "the $size px icon is not a $size x $size PNG"
+done
+grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/$app_id.svg" || fail "the scalable icon is not an SVG"
+# The editor names its desktop entry (the Wayland app_id) and its icon by the id.
+grep -qaF "$app_id" "$root/usr/libexec/quelbix/quelbix-editor" || fail "the editor does not carry the id $app_id"
+
+# --- the programs as extracted
+status=0 err=
 run_quelbix() {
   local program=$1 config_dir=$2
   shift 2
@@ -37,145 +198,29 @@ run_quelbix() {
       "$program" "${quelbix_args[@]}" 2>"$scratch/stderr" || status=$?
   err=$(cat "$scratch/stderr")
 }
-
-# A default-set strip and a strip with a saved set, both checked byte for byte.
-check_strips() {
-  local program=$1 label=$2
-
-  printf 'keep\tthis\r\n\x00\x01\x1f\x7f\x80\xfe\xff ~end' >"$scratch/fixture"
-  printf 'keep\tthis\r\n ~end' >"$scratch/expected"
-  quelbix_args=("$scratch/fixture")
-  run_quelbix "$program" "$scratch/no-settings"
-  [[ $status -eq 0 ]] || fail "$label: default-set strip exited $status: $err"
-  cmp -s "$scratch/fixture" "$scratch/expected" ||
-    fail "$label: default-set strip left $(od -An -c "$scratch/fixture")"
-
-  # Only 'a' and 'b' allowed.
-  local folder=$scratch/settings/Vorantic/Quelbix
-  mkdir -p "$folder"
-  head -c 256 /dev/zero >"$folder/Quelbix.dat"
-  printf '\x01\x01' | dd of="$folder/Quelbix.dat" bs=1 seek=97 conv=notrunc status=none
-  printf 'abcab\ncba\x00' >"$scratch/fixture"
-  run_quelbix "$program" "$scratch/settings"
-  [[ $status -eq 0 ]] || fail "$label: saved-set strip exited $status: $err"
-  [[ "$(cat "$scratch/fixture")" == "ababba" ]] ||
-    fail "$label: saved-set strip left $(od -An -c "$scratch/fixture")"
-
-  quelbix_args=("$scratch/missing")
-  run_quelbix "$program" "$scratch/no-settings"
-  [[ $status -eq 1 ]] || fail "$label: a missing file exited $status, not 1"
-  [[ -n "$err" ]] || fail "$label: a missing file printed no message"
-  [[ ! -e "$scratch/missing" ]] || fail "$label: a missing file was created"
-}
-
 mkdir -m 700 "$scratch/runtime"
-mkdir -m 755 "$scratch/out"
 
-echo "Building the package (Release) in $scratch/build" >&2
-if ! deb=$("$source_dir/scripts/package" "$scratch/build" 2>"$scratch/build.log"); then
-  cat "$scratch/build.log" >&2
-  echo "FAIL: scripts/package failed" >&2
-  exit 1
-fi
-[[ "$(basename "$deb")" == quelbix_"$version"_*.deb ]] || fail "unexpected package name $deb"
-# Readable by apt's unprivileged download user.
-cp "$deb" "$scratch/out/"
-deb=$scratch/out/$(basename "$deb")
-chmod 644 "$deb"
-
-# Control fields.
-field() { dpkg-deb -f "$deb" "$1"; }
-[[ "$(field Package)" == quelbix ]] || fail "Package is '$(field Package)'"
-[[ "$(field Version)" == "$version" ]] || fail "Version is '$(field Version)', not $version"
-[[ "$(field Architecture)" == "$(dpkg --print-architecture)" ]] ||
-  fail "Architecture is '$(field Architecture)'"
-[[ "$(field Maintainer)" == "Vorantic, Inc. <support@vorantic.example>" ]] ||
-  fail "Maintainer is '$(field Maintainer)'"
-[[ "$(field Section)" == utils ]] || fail "Section is '$(field Section)'"
-[[ -n "$(field Description)" ]] || fail "no Description"
-# The package names in Depends, alternatives and versions dropped.
-dpkg-deb --info "$deb" | sed -n 's/^ Depends: //p' | tr ',|' '\n\n' |
-  sed 's/(.*//; s/ //g' >"$scratch/depends"
-# qt6-qpa-plugins is the one the library scan cannot find; libqt6widgets6
-# shows that the scan ran.
-for dependency in qt6-qpa-plugins libqt6widgets6 libc6; do
-  grep -qx "$dependency" "$scratch/depends" || fail "Depends lacks $dependency: $(field Depends)"
-done
-
-# Files: exactly these, nothing below /etc, no settings file.
-dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $1, $6}' | sort -k2 >"$scratch/files"
-cat >"$scratch/expected-files" <<'LIST'
--rw-r--r-- ./usr/share/applications/quelbix.desktop
--rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/quelbix.svg
--rw-r--r-- ./usr/share/man/man1/quelbix.1.gz
--rwxr-xr-x ./usr/bin/quelbix
--rwxr-xr-x ./usr/libexec/quelbix/quelbix-editor
-LIST
-sort -k2 -o "$scratch/expected-files" "$scratch/expected-files"
-diff -u "$scratch/expected-files" "$scratch/files" >&2 || fail "the package's files differ from the list above"
-if dpkg-deb --contents "$deb" | awk '{print $6}' | grep -E '^\./etc/|Quelbix\.dat' >&2; then
-  fail "the package ships a settings file or something in /etc"
-fi
-
-# The program as extracted from the package.
-root=$scratch/root
-dpkg-deb -x "$deb" "$root"
-check_strips "$root/usr/bin/quelbix" "extracted"
-# A strip loads no Qt and no shared C++ runtime.
-if readelf -d "$root/usr/bin/quelbix" | grep -E 'NEEDED.*(libQt|libstdc\+\+)' >&2; then
-  fail "the packaged quelbix needs Qt or libstdc++"
-fi
+printf 'keep\tthis\r\n\x00\x01\x1f\x7f\x80\xfe\xff ~end' >"$scratch/fixture"
+quelbix_args=("$scratch/fixture")
+run_quelbix "$root/usr/bin/quelbix" "$scratch/no-settings"
+[[ $status -eq 0 && "$(cat "$scratch/fixture")" == $'keep\tthis\r\n ~end' ]] ||
+  fail "extracted strip: status $status, left $(od -An -c "$scratch/fixture"): $err"
+quelbix_args=(--frobnicate)
+run_quelbix "$root/usr/bin/quelbix" "$scratch/no-settings"
+[[ $status -eq 64 && "$err" == *"unrecognized option '--frobnicate'"* ]] || fail "unknown option: $status: $err"
 
 # quelbix finds the packaged editor: Qt itself reports the missing platform
-# plugin, so the editor was started (a missing editor fails before Qt loads).
+# plugin, so the editor was started.
 quelbix_args=()
 run_quelbix "$root/usr/bin/quelbix" "$scratch/no-settings" QT_QPA_PLATFORM=quelbix-none
 [[ $status -eq 2 ]] || fail "editor start without a platform exited $status, not 2: $err"
 [[ "$err" == *'"quelbix-none"'* ]] || fail "the packaged editor was not started: $err"
-if readelf -d "$root/usr/libexec/quelbix/quelbix-editor" | grep -E 'R(UN)?PATH' >&2; then
-  fail "the packaged editor keeps a build-tree library path"
-fi
 if ldd "$root/usr/libexec/quelbix/quelbix-editor" | grep 'not found' >&2; then
   fail "the packaged editor misses libraries"
-fi
-
-desktop=$root/usr/share/applications/quelbix.desktop
-desktop-file-validate "$desktop" >&2 || fail "desktop-file-validate rejects quelbix.desktop"
-for line in 'Name=Quelbiron' 'Exec=quelbix' 'Icon=quelbix' 'Type=Application'; do
-  grep -qx "$line" "$desktop" || fail "quelbix.desktop lacks $line"
-done
-grep -qE '^Categories=(.*;)?Utility;' "$desktop" || fail "quelbix.desktop is not in Utility"
-grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/quelbix.svg" || fail "the icon is not an SVG"
-gzip -dc "$root/usr/share/man/man1/quelbix.1.gz" | grep -q "^\\.TH QUELBIX 1 .*\"quelbix $version\"" ||
-  fail "the man page is not a gzipped quelbix(1) of version $version"
-
-# The real installation, only where it was asked for.
-if [[ "${QUELBIX_PACKAGE_INSTALL:-}" != 1 ]]; then
-  echo "Not installing on this machine (set QUELBIX_PACKAGE_INSTALL=1 as root to)" >&2
-elif [[ $(id -u) -ne 0 ]] || ! command -v apt-get >/dev/null; then
-  echo "Not installing on this machine: needs root and apt-get" >&2
-elif dpkg-query -W -f='${Status}' quelbix 2>/dev/null | grep -q 'ok installed'; then
-  echo "Not installing on this machine: quelbix is installed already" >&2
-else
-  installed_here=1
-  if ! DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" \
-       >"$scratch/apt.log" 2>&1; then
-    cat "$scratch/apt.log" >&2
-    fail "apt-get install $deb failed"
-  else
-    check_strips /usr/bin/quelbix "installed"
-    [[ -f /usr/share/applications/quelbix.desktop ]] || fail "installed: no desktop entry"
-    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq quelbix >"$scratch/apt.log" 2>&1 ||
-      { cat "$scratch/apt.log" >&2; fail "apt-get purge quelbix failed"; }
-    installed_here=0
-    for path in /usr/bin/quelbix /usr/libexec/quelbix /usr/share/applications/quelbix.desktop; do
-      [[ ! -e "$path" ]] || fail "$path is left after removing the package"
-    done
-  fi
 fi
 
 if [[ $failures -ne 0 ]]; then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
-echo "package test passed: $(basename "$deb")"
+echo "package test passed: $(basename "$cli") $(basename "$editor")"

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The editor on Wayland without X: weston's headless backend, Qt's wayland
+# platform. Checks the app_id and title the editor gives its window (from the
+# client's protocol log) and that weston shows the grid (its screenshot).
+#   wayland_e2e.sh BIN_DIR APP_ID
+set -euo pipefail
+
+bin_dir=$1 app_id=$2
+for tool in weston weston-screenshooter convert; do
+  command -v "$tool" >/dev/null || { echo "wayland: $tool is missing (scripts/install-deps --test)" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+weston_pid= editor_pid=
+cleanup() {
+  [[ -n "$editor_pid" ]] && kill "$editor_pid" 2>/dev/null || true
+  [[ -n "$weston_pid" ]] && kill "$weston_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "wayland: FAIL: $*" >&2; exit 1; }
+
+until_ok() {
+  local deadline=$((SECONDS + $1)); shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_DIRS=$work/config
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset DISPLAY QT_SCALE_FACTOR XDG_SESSION_TYPE
+export ASAN_OPTIONS=detect_leaks=0
+
+# --debug offers weston's screenshot protocol; pixman renders in memory.
+weston --backend=headless-backend.so --use-pixman --width=1024 --height=900 --idle-time=0 \
+       --socket=quelbix-wayland --debug >"$work/weston.log" 2>&1 &
+weston_pid=$!
+until_ok 20 test -S "$XDG_RUNTIME_DIR/quelbix-wayland" || fail "weston did not start: $(cat "$work/weston.log")"
+export WAYLAND_DISPLAY=quelbix-wayland
+
+# The client's side of the protocol goes to stderr with WAYLAND_DEBUG.
+QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$bin_dir/quelbix" 2>"$work/editor.log" &
+editor_pid=$!
+shown() { grep -q 'xdg_toplevel@[0-9]*\.set_app_id' "$work/editor.log" && grep -q 'wl_surface@[0-9]*\.commit()' "$work/editor.log"; }
+until_ok 60 shown || fail "no toplevel window: $(grep -v '^\[' "$work/editor.log" | head -20)"
+grep -q "xdg_toplevel@[0-9]*\.set_app_id(\"$app_id\")" "$work/editor.log" ||
+  fail "app_id: $(grep -o 'set_app_id(.*)' "$work/editor.log")"
+grep -q 'xdg_toplevel@[0-9]*\.set_title("Quelbiron .*Vorantic, Inc\.")' "$work/editor.log" ||
+  fail "title: $(grep -o 'set_title(.*)' "$work/editor.log")"
+# Qt's own messages (not protocol lines): no warning, no fallback to X11.
+if grep -v '^\[' "$work/editor.log" | grep -v '^ *$' >&2; then fail "the editor printed messages"; fi
+
+# The compositor shows the window: green and red cells in its screenshot.
+green_pixels() {
+  local shot
+  (cd "$work" && rm -f wayland-screenshot-*.png && weston-screenshooter >/dev/null 2>&1) || return 1
+  shot=$(ls "$work"/wayland-screenshot-*.png 2>/dev/null | head -n1)
+  [[ -n "$shot" ]] || return 1
+  for colour in '#008000' '#FF0000'; do
+    count=$(convert "$shot" -fill white -opaque "$colour" -fill black +opaque white -format '%[fx:int(mean*w*h)]' info:)
+    ((count > 20000)) || return 1
+  done
+}
+until_ok 30 green_pixels || fail "weston's screenshot shows no grid"
+kill -0 "$editor_pid" 2>/dev/null || fail "the editor ended"
+echo "wayland: the editor runs natively, app_id $app_id"
