@@ -1,11 +1,13 @@
 #include "ui/byte_grid.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
 
 #include "ui/allowed_set_model.h"
+#include "ui/byte_grid_accessible.h"
 #include "ui/cell_colours.h"
 #include "ui/cell_readout.h"
 
@@ -15,9 +17,18 @@ namespace {
 
 int ToDevice(qreal logical, qreal ratio) { return static_cast<int>(std::lround(logical * ratio)); }
 
+void InstallAccessibleFactoryOnce() {
+  static const bool installed = [] {
+    QAccessible::installFactory(ByteGridAccessibleFactory);
+    return true;
+  }();
+  Q_UNUSED(installed);
+}
+
 }  // namespace
 
 ByteGrid::ByteGrid(QWidget* parent) : QFrame(parent) {
+  InstallAccessibleFactoryOnce();
   setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
@@ -28,6 +39,7 @@ void ByteGrid::setModel(AllowedSetModel* model) {
   if (model_) disconnect(model_, nullptr, this, nullptr);
   model_ = model;
   if (model_) connect(model_, &AllowedSetModel::changed, this, &ByteGrid::showModelChange);
+  shown_ = model_ ? model_->table() : CharTable{};
   update();
 }
 
@@ -87,6 +99,7 @@ void ByteGrid::selectCell(int column, int row) {
   column_ = column;
   row_ = row;
   update();
+  NotifyCurrentCell(this);
 }
 
 void ByteGrid::toggleCurrentCell() {
@@ -94,7 +107,15 @@ void ByteGrid::toggleCurrentCell() {
 }
 
 // A toggle is drawn before the command that made it returns.
-void ByteGrid::showModelChange() { repaint(); }
+void ByteGrid::showModelChange() {
+  repaint();
+  const CharTable& table = model_->table();
+  for (int value = 0; value < kColumnCount * kRowCount; ++value) {
+    const auto index = static_cast<std::size_t>(value);
+    if ((table[index] != 0) != (shown_[index] != 0)) NotifyCellToggled(this, value);
+  }
+  shown_ = table;
+}
 
 bool ByteGrid::showsFocus() const { return hasFocus() && isActiveWindow(); }
 
@@ -245,6 +266,7 @@ void ByteGrid::mouseMoveEvent(QMouseEvent* event) {
 void ByteGrid::focusInEvent(QFocusEvent* event) {
   QFrame::focusInEvent(event);
   update();
+  NotifyCurrentCell(this);
 }
 
 void ByteGrid::focusOutEvent(QFocusEvent* event) {

@@ -4,13 +4,16 @@
 // keys select a cell; a double-click, Space or Enter toggles the current one.
 //
 // Cell sizes and the coordinates it hands out are in device pixels, so the
-// grid lines stay one device pixel wide at any scale factor.
+// grid lines stay one device pixel wide at any scale factor. Assistive tools
+// see it as a table of 256 cells (ui/byte_grid_accessible.h).
 #pragma once
 
 #include <QFrame>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+
+#include "filter/char_table.h"
 
 class QPainter;
 
@@ -97,6 +100,8 @@ class ByteGrid : public QFrame {
   void paintFocusFrame(QPainter& painter);
 
   QPointer<AllowedSetModel> model_;
+  // The table as last drawn, to tell assistive tools which cells changed.
+  CharTable shown_{};
   int column_ = 0;
   int row_ = 0;
   int cell_size_ = 26;

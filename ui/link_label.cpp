@@ -1,8 +1,40 @@
 #include "ui/link_label.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 
 namespace quelbix {
+
+namespace {
+
+class LinkLabelAccessible : public QAccessibleWidget {
+ public:
+  explicit LinkLabelAccessible(LinkLabel* label) : QAccessibleWidget(label, QAccessible::Link) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return static_cast<const LinkLabel*>(widget())->text();
+    return QAccessibleWidget::text(t);
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& name) override {
+    if (name == pressAction()) emit static_cast<LinkLabel*>(widget())->clicked();
+  }
+};
+
+QAccessibleInterface* LinkLabelAccessibleFactory(const QString&, QObject* object) {
+  if (auto* label = qobject_cast<LinkLabel*>(object)) return new LinkLabelAccessible(label);
+  return nullptr;
+}
+
+}  // namespace
+
+LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent) {
+  static const bool installed = [] {
+    QAccessible::installFactory(LinkLabelAccessibleFactory);
+    return true;
+  }();
+  Q_UNUSED(installed);
+}
 
 bool LinkLabel::event(QEvent* event) {
   const bool handled = QLabel::event(event);

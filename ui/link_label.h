@@ -1,6 +1,6 @@
 // The label with the maker's web address: reports a left click, and sizes
 // itself to its text when shown (a substitute font may be wider than the
-// design one).
+// design one). Assistive tools see it as a link with a Press action.
 #pragma once
 
 #include <QLabel>
@@ -11,7 +11,7 @@ class LinkLabel : public QLabel {
   Q_OBJECT
 
  public:
-  using QLabel::QLabel;
+  explicit LinkLabel(QWidget* parent = nullptr);
 
  signals:
   void clicked();

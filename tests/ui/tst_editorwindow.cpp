@@ -1,5 +1,6 @@
 // The editor window: layout and resizing, texts, fonts, focus, keyboard and
 // mouse on the grid, the position readout and the painted cells.
+#include <QAccessible>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -149,6 +150,34 @@ class tst_EditorWindow : public QObject {
     QCOMPARE(Control(window_.get(), "websiteLink")->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(Control(window_.get(), "websiteLink")->size(), Control(window_.get(), "websiteLink")->sizeHint());
     QCOMPARE(Grid(window_.get())->cursor().shape(), Qt::CrossCursor);
+  }
+
+  void accessibleNames_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<int>("role");
+    QTest::newRow("Defaults") << "defaultsButton" << "Defaults"
+                              << "Restores the built-in set and deletes the settings file" << int(QAccessible::Button);
+    QTest::newRow("Revert") << "revertButton" << "Revert" << "Returns to the set as last loaded or saved"
+                            << int(QAccessible::Button);
+    QTest::newRow("Save") << "saveButton" << "Save" << "Stores the set in the settings file" << int(QAccessible::Button);
+    QTest::newRow("Close") << "closeButton" << "Close"
+                           << "Closes the editor, asking first when there are unsaved changes" << int(QAccessible::Button);
+    QTest::newRow("link") << "websiteLink" << "Vorantic web site"
+                          << "Opens https://www.vorantic.example/ in the web browser" << int(QAccessible::Link);
+  }
+
+  void accessibleNames() {
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QFETCH(int, role);
+    QAccessibleInterface* widget = QAccessible::queryAccessibleInterface(Control(window_.get(), control.toLatin1().constData()));
+    QVERIFY(widget);
+    QCOMPARE(widget->text(QAccessible::Name), name);
+    QCOMPARE(widget->text(QAccessible::Description), description);
+    QCOMPARE(int(widget->role()), role);
   }
 
   void fonts_data() {

@@ -1,4 +1,5 @@
 // The editor's commands, the close query and its answers, the error box.
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -353,6 +354,21 @@ class tst_EditorWindowCommands : public QObject {
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QCOMPARE(catcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://www.vorantic.example/"))});
     QCOMPARE(answerer_->Seen().size(), 0);
+  }
+
+  // Pressed through its accessible action, the link opens the address too.
+  void linkPressActionOpensTheAddress() {
+    Open(Start::kNoFile);
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "Open");
+    QAccessibleInterface* link = QAccessible::queryAccessibleInterface(Control(window_.get(), "websiteLink"));
+    QCOMPARE(link->text(QAccessible::Value), QStringLiteral("https://www.vorantic.example/"));
+    QAccessibleActionInterface* actions = link->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(catcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://www.vorantic.example/"))});
   }
 
   void errorBoxText_data() {
