@@ -26,8 +26,6 @@ using testing::WriteFile;
 
 const Bytes kMixed = {'H', 'i', 0, '\t', 0x7f, 'y', 0xe9, '\n', 1, '~', '\r', 0xff, ' '};
 
-std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 class QuelbixProcessTest : public ::testing::Test {
  protected:
   ChildOptions Options(std::vector<std::string> args) const {
@@ -43,7 +41,7 @@ class QuelbixProcessTest : public ::testing::Test {
     return Child(Program(), options).Wait();
   }
   std::string Output() const {
-    return testing::Exists(dir_ / "output.txt") ? Text(ReadFile(dir_ / "output.txt")) : "";
+    return testing::Exists(dir_ / "output.txt") ? testing::AsText(ReadFile(dir_ / "output.txt")) : "";
   }
   static std::string Program() { return testing::BinDir() + "/quelbix"; }
   void SaveSettings(const CharTable& table) const {

@@ -33,16 +33,6 @@ using testing::WriteFile;
 
 constexpr std::size_t kBlock = 256 << 10;
 
-// Text with a sprinkling of bytes the default set drops.
-Bytes Sample(std::size_t size, std::uint32_t seed) {
-  Bytes bytes = testing::RandomBytes(size, seed);
-  for (auto& b : bytes)
-    if (b % 4 != 0) b = static_cast<std::uint8_t>('a' + b % 26);
-  return bytes;
-}
-
-std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 void Write(const std::string& path, const Bytes& bytes, std::uint64_t offset) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_GE(fd, 0) << path;
@@ -142,7 +132,7 @@ class StripFaultTest : public ::testing::Test {
   }
   std::string Log() const { return dir_ / "output.txt"; }
   std::string StraceLog() const { return dir_ / "strace.log"; }
-  std::string Output() const { return testing::Exists(Log()) ? Text(ReadFile(Log())) : ""; }
+  std::string Output() const { return testing::Exists(Log()) ? testing::AsText(ReadFile(Log())) : ""; }
   static std::string Quelbix() { return testing::BinDir() + "/quelbix"; }
 
   // strace, counting only the calls on file, then the program on file.
@@ -188,7 +178,7 @@ class InjectedFaultTest : public StripFaultTest, public ::testing::WithParamInte
 TEST_P(InjectedFaultTest, KeepsTheAllowedBytesAndSaysWhereTheyAre) {
   const InjectedFault& c = GetParam();
   const std::string path = dir_ / "file";
-  const Bytes original = Sample(8 * kBlock + 1000, 31);
+  const Bytes original = testing::TextWithDrops(8 * kBlock + 1000, 31);
   WriteFile(path, original);
 
   EXPECT_EQ(Run("/usr/bin/strace", Strace(path, c.filters)), 1) << Output();
@@ -274,7 +264,7 @@ TEST_F(StripFaultTest, AnUnreadableBlockIsLeftInPlaceBehindFiller) {
 
   const std::string mount_point = dir_ / "btrfs";
   const std::uint64_t bad = 3 << 20;
-  Bytes original = Sample(5 << 20, 32);
+  Bytes original = testing::TextWithDrops(5 << 20, 32);
   const std::string marker = "QUELBIX-BAD-BLOCK-MARKER";
   for (std::size_t i = 0; i < 4096; ++i) original[bad + i] = static_cast<std::uint8_t>(marker[i % marker.size()]);
   std::filesystem::create_directories(mount_point);
@@ -329,7 +319,7 @@ class StopSignalTest : public StripFaultTest, public ::testing::WithParamInterfa
 TEST_P(StopSignalTest, StopsMidPassAndEndsByTheSignal) {
   const int signal_number = GetParam();
   const std::string path = dir_ / "file";
-  const Bytes original = Sample(16 * kBlock, 33);
+  const Bytes original = testing::TextWithDrops(16 * kBlock, 33);
   WriteFile(path, original);
 
   Child strace("/usr/bin/strace",
@@ -360,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest,
 TEST_F(StripFaultTest, ASecondInterruptStopsTheRepairAtOnce) {
   const std::string path = dir_ / "sparse";
   const std::uint64_t far = std::uint64_t{4} << 30;
-  const Bytes head = Sample(4 * kBlock, 34);
+  const Bytes head = testing::TextWithDrops(4 * kBlock, 34);
   const Bytes far_data(96 << 20, 'f');
   Write(path, head, 0);
   Write(path, far_data, far);
@@ -392,7 +382,7 @@ TEST_F(StripFaultTest, ASecondInterruptStopsTheRepairAtOnce) {
 TEST_F(StripFaultTest, AnInterruptedStripStopsTheShellLoopAroundIt) {
   const std::string first = dir_ / "first";
   const std::string second = dir_ / "second";
-  const Bytes original = Sample(16 * kBlock, 35);
+  const Bytes original = testing::TextWithDrops(16 * kBlock, 35);
   WriteFile(first, original);
   WriteFile(second, original);
   // strace -I never leaves the interrupt to the shell and the program.
@@ -420,7 +410,7 @@ extern "C" void NoteLeaseBreak(int) { lease_broken = 1; }
 // waits for that instead of failing.
 TEST_F(StripFaultTest, WaitsForALeaseHolderToLetGo) {
   const std::string path = dir_ / "file";
-  const Bytes original = Sample(3000, 36);
+  const Bytes original = testing::TextWithDrops(3000, 36);
   WriteFile(path, original);
   struct sigaction note {};
   note.sa_handler = NoteLeaseBreak;
@@ -459,7 +449,7 @@ TEST_F(StripFaultTest, ARuntimeFolderOthersCanUseIsPassedOverWithAWarning) {
   }));
 
   const std::string path = dir_ / "file";
-  const Bytes original = Sample(3000, 37);
+  const Bytes original = testing::TextWithDrops(3000, 37);
   WriteFile(path, original);
   ChildOptions options = Options({path});
   options.env[1] = "XDG_RUNTIME_DIR=" + shared;
@@ -480,7 +470,7 @@ TEST_F(StripFaultTest, APlantedFallbackFolderIsNamedInTheWarning) {
   std::filesystem::remove_all(planted);
   ASSERT_EQ(::mkdir(planted.c_str(), 0755), 0);
   const std::string path = dir_ / "file";
-  const Bytes original = Sample(3000, 38);
+  const Bytes original = testing::TextWithDrops(3000, 38);
   WriteFile(path, original);
   for (const std::string& folder : {dir_.path(), config_.path()})
     ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);

@@ -25,14 +25,6 @@ using testing::Slice;
 
 constexpr std::size_t kBlock = 4096;
 
-// Text with a sprinkling of bytes the default set drops.
-Bytes Sample(std::size_t size, std::uint32_t seed) {
-  Bytes bytes = RandomBytes(size, seed);
-  for (auto& b : bytes)
-    if (b % 4 != 0) b = static_cast<std::uint8_t>('a' + b % 26);
-  return bytes;
-}
-
 PassReport Pass(StripTarget& target, const CharTable& table, std::size_t block = kBlock,
                 const platform::StopRequest* stop = nullptr) {
   StripOptions options;
@@ -68,12 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
     Shapes, StripShapeTest,
     ::testing::Values(
         ShapeCase{"empty", {}}, ShapeCase{"all_allowed", Bytes(5000, 'x')},
-        ShapeCase{"all_dropped", Bytes(5000, 0)}, ShapeCase{"one_block", Sample(kBlock, 1)},
-        ShapeCase{"block_minus_one", Sample(kBlock - 1, 2)},
-        ShapeCase{"block_plus_one_kept_last", Concat({Sample(kBlock, 3), Bytes{'z'}})},
-        ShapeCase{"block_plus_one_dropped_last", Concat({Sample(kBlock, 4), Bytes{0xff}})},
+        ShapeCase{"all_dropped", Bytes(5000, 0)}, ShapeCase{"one_block", testing::TextWithDrops(kBlock, 1)},
+        ShapeCase{"block_minus_one", testing::TextWithDrops(kBlock - 1, 2)},
+        ShapeCase{"block_plus_one_kept_last", Concat({testing::TextWithDrops(kBlock, 3), Bytes{'z'}})},
+        ShapeCase{"block_plus_one_dropped_last", Concat({testing::TextWithDrops(kBlock, 4), Bytes{0xff}})},
         ShapeCase{"nothing_kept_between_two_blocks",
-                  Concat({Sample(kBlock, 5), Bytes(kBlock, 0x80), Sample(kBlock + 7, 6)})},
+                  Concat({testing::TextWithDrops(kBlock, 5), Bytes(kBlock, 0x80), testing::TextWithDrops(kBlock + 7, 6)})},
         ShapeCase{"all_kept_then_dropped", Concat({Bytes(kBlock, 'a'), Bytes(3, 0), Bytes(kBlock, 'b')})}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -121,7 +113,7 @@ struct FaultCase {
 
 const Bytes& FaultContent() {
   static const Bytes content =
-      Concat({Sample(kBlock, 11), Bytes(100, 0), Sample(3 * kBlock + 5, 12), Bytes(kBlock, 'k')});
+      Concat({testing::TextWithDrops(kBlock, 11), Bytes(100, 0), testing::TextWithDrops(3 * kBlock + 5, 12), Bytes(kBlock, 'k')});
   return content;
 }
 
@@ -180,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StripPassTest, AGapThatCanBeNeitherClosedNorFilledIsReportedAsStale) {
-  const Bytes content = Concat({Bytes(10, 0), Sample(3 * kBlock, 13)});
+  const Bytes content = Concat({Bytes(10, 0), testing::TextWithDrops(3 * kBlock, 13)});
   MemoryTarget target(content);
   target.fail_writes_from = 1;
   target.fail_writes_count = 1000;
@@ -197,7 +189,7 @@ TEST(StripPassTest, AGapThatCanBeNeitherClosedNorFilledIsReportedAsStale) {
 // instead, so the file still holds only its allowed bytes and a rerun cuts.
 TEST(StripPassTest, AFailedTruncateLeavesDroppedBytesAfterTheStrippedContent) {
   const CharTable table = DefaultSet();
-  const Bytes content = Concat({Sample(2 * kBlock, 15), Bytes(50, 0)});
+  const Bytes content = Concat({testing::TextWithDrops(2 * kBlock, 15), Bytes(50, 0)});
   MemoryTarget target(content);
   target.fail_truncate = true;
   target.can_punch = true;
@@ -214,7 +206,7 @@ TEST(StripPassTest, AFailedTruncateLeavesDroppedBytesAfterTheStrippedContent) {
 TEST(StripPassTest, TheFillerIsADroppedValueWhenNulIsAllowed) {
   CharTable table = DefaultSet();
   table[0] = 1;
-  const Bytes content = Concat({Bytes(kBlock, 1), Sample(3 * kBlock, 16), Bytes(kBlock, 0)});
+  const Bytes content = Concat({Bytes(kBlock, 1), testing::TextWithDrops(3 * kBlock, 16), Bytes(kBlock, 0)});
   MemoryTarget target(content);
   target.bad_offset = 2 * kBlock + 1;
   target.can_punch = true;
@@ -226,7 +218,7 @@ TEST(StripPassTest, TheFillerIsADroppedValueWhenNulIsAllowed) {
 }
 
 TEST(StripPassTest, NothingChangedIsSaid) {
-  const Bytes content = Concat({Bytes(kBlock, 1), Sample(kBlock, 17)});
+  const Bytes content = Concat({Bytes(kBlock, 1), testing::TextWithDrops(kBlock, 17)});
   MemoryTarget target(content);
   target.fail_read_at = 0;
   const PassReport report = Pass(target, DefaultSet());
@@ -239,7 +231,7 @@ TEST(StripPassTest, ASignalStopsThePassAtABlockAndClosesTheGap) {
   platform::StopSignals::Clear();
   const platform::StopSignals signals;
   const CharTable table = DefaultSet();
-  const Bytes content = Concat({Bytes(kBlock, 1), Sample(4 * kBlock, 14)});
+  const Bytes content = Concat({Bytes(kBlock, 1), testing::TextWithDrops(4 * kBlock, 14)});
   MemoryTarget target(content);
   target.raise_at_read = 2;
   const PassReport report = Pass(target, table, kBlock, &platform::StopSignals::Request());
@@ -258,7 +250,7 @@ TEST(StripPassTest, ASignalStopsThePassAtABlockAndClosesTheGap) {
 // punched out.
 TEST(StripPassTest, ASecondSignalFillsTheGapInsteadOfMovingTheRest) {
   const CharTable table = DefaultSet();
-  const Bytes content = Concat({Bytes(kBlock, 1), Sample(6 * kBlock, 18)});
+  const Bytes content = Concat({Bytes(kBlock, 1), testing::TextWithDrops(6 * kBlock, 18)});
   struct UrgentAfterTwoReads : MemoryTarget {
     using MemoryTarget::MemoryTarget;
     platform::StopRequest* request = nullptr;
@@ -335,7 +327,7 @@ class StripFileTest : public ::testing::Test {
 };
 
 TEST_F(StripFileTest, StripsARegularFileInPlaceAndThroughASymlink) {
-  const Bytes content = Sample(2 * kBlock + 3, 21);
+  const Bytes content = testing::TextWithDrops(2 * kBlock + 3, 21);
   testing::WriteFile(dir_ / "a", content);
   ASSERT_EQ(::symlink((dir_ / "a").c_str(), (dir_ / "link").c_str()), 0);
   EXPECT_EQ(Strip(dir_ / "link").status, StripStatus::kStripped);

@@ -79,4 +79,11 @@ Bytes RandomBytes(std::size_t size, std::uint32_t seed) {
   return bytes;
 }
 
+Bytes TextWithDrops(std::size_t size, std::uint32_t seed) {
+  Bytes bytes = RandomBytes(size, seed);
+  for (auto& b : bytes)
+    if (b % 4 != 0) b = static_cast<std::uint8_t>('a' + b % 26);
+  return bytes;
+}
+
 }  // namespace quelbix::testing

@@ -55,4 +55,10 @@ Bytes Filtered(const Bytes& content, const Table& table) {
 // Deterministic pseudo-random bytes.
 Bytes RandomBytes(std::size_t size, std::uint32_t seed);
 
+// Letters with a sprinkling of other values, about a quarter of them, most of
+// which the default set drops.
+Bytes TextWithDrops(std::size_t size, std::uint32_t seed);
+
+inline std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
 }  // namespace quelbix::testing
