@@ -110,6 +110,8 @@ cat >"$scratch/expected-files" <<'LIST'
 -rw-r--r-- ./usr/share/man/man1/quelbix.1.gz
 -rwxr-xr-x ./usr/bin/quelbix
 -rwxr-xr-x ./usr/libexec/quelbix/quelbix-editor
+-rwxr-xr-x ./usr/libexec/quelbix/quelbix-settings-helper
+-rw-r--r-- ./usr/share/polkit-1/actions/example.vorantic.Quelbix.policy
 LIST
 sort -k2 -o "$scratch/expected-files" "$scratch/expected-files"
 diff -u "$scratch/expected-files" "$scratch/files" >&2 || fail "the package's files differ from the list above"
@@ -121,6 +123,9 @@ fi
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 check_strips "$root/usr/bin/quelbix" "extracted"
+# pkexec starts the helper only by the path its polkit action names.
+grep -qF '<annotate key="org.freedesktop.policykit.exec.path">/usr/libexec/quelbix/quelbix-settings-helper</annotate>' \
+  "$root/usr/share/polkit-1/actions/example.vorantic.Quelbix.policy" || fail "the policy names another helper path"
 # A strip loads no Qt and no shared C++ runtime.
 if readelf -d "$root/usr/bin/quelbix" | grep -E 'NEEDED.*(libQt|libstdc\+\+)' >&2; then
   fail "the packaged quelbix needs Qt or libstdc++"
