@@ -4,10 +4,12 @@
 # folder only root may write, with a stand-in pkexec first on its PATH. The
 # stand-in records its arguments and fails as it is told, or hands its
 # request to a broker this script runs as root, which starts the helper as
-# pkexec would after authentication. Every wait polls with a deadline.
+# pkexec would after authentication.
 set -euo pipefail
 # shellcheck source=editor_geometry.sh
 source "$(dirname "${BASH_SOURCE[0]}")/editor_geometry.sh"
+# shellcheck source=x11_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x11_session.sh"
 
 bin_dir=${1:-}
 [[ -x "$bin_dir/quelbix" && -x "$bin_dir/quelbix-settings-helper" ]] || { echo "usage: $0 BIN_DIR" >&2; exit 2; }
@@ -28,9 +30,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-fail() { echo "e2e: FAIL: $*" >&2; exit 1; }
-step() { echo "e2e: $*"; }
 
 # Root's folder, which the user may read but not write.
 config=$work/config
@@ -90,13 +89,8 @@ broker() {
 }
 broker &
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n1 "$work/display")
+start_xvfb
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR
-step "X server on $DISPLAY"
 
 # start_editor PATH: the editor as the user, with that PATH; its pid in $pid.
 pid=
@@ -107,68 +101,7 @@ start_editor() {
   pid=$!
 }
 
-until_ok() {
-  local deadline=$((SECONDS + $1)); shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
-visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
-has_window() { [[ -n "$(visible_windows "$1")" ]]; }
-no_window() { [[ -z "$(visible_windows "$1")" ]]; }
-wait_window() {
-  until_ok 30 has_window "$1" || fail "no window named /$1/"
-  visible_windows "$1" | head -n1
-}
-main_title='^Quelbiron .*Vorantic'
-editor= ex=0 ey=0
-wait_editor() {
-  editor=$(wait_window "$main_title")
-  eval "$(xdotool getwindowgeometry --shell "$editor")"
-  ex=$X ey=$Y
-  xdotool windowfocus --sync "$editor"
-}
-click_button() { xdotool mousemove --sync "$(editor_button_x "$ex" "$1")" "$(editor_button_y "$ey")" click 1; }
-double_click_cell() {
-  xdotool mousemove --sync "$(editor_cell_x "$ex" "$1")" "$(editor_cell_y "$ey" "$1")" click --repeat 2 --delay 60 1
-}
-cell_colour() {
-  import -window root "$work/shot.png"
-  convert "$work/shot.png" -format "%[pixel:p{$(($(editor_cell_left "$ex" "$1") + cell_size - 4)),$(($(editor_cell_top "$ey" "$1") + cell_size - 4))}]" info:
-}
-cell_is() { [[ "$(cell_colour "$1")" == "$2" ]]; }
-green='srgb(0,128,0)' red='srgb(255,0,0)'
-wait_cell() { until_ok 10 cell_is "$1" "$2" || fail "cell $1 is $(cell_colour "$1"), not $2"; }
-# answer_box TITLE KEY: the box appears, KEY answers it, it goes.
-answer_box() {
-  local box_window
-  box_window=$(wait_window "$1")
-  xdotool windowfocus --sync "$box_window" key "$2"
-  until_ok 10 no_window "$1" || fail "the box /$1/ did not go"
-}
-
-# The 256 entries of the settings file against the default set with changes.
-file_entries() { od -An -tu1 -v "$1" | tr -s ' ' '\n' | sed '/^$/d'; }
-expected_entries() {
-  local i table=()
-  for i in $(seq 0 255); do
-    if ((i == 9 || i == 10 || i == 13 || (i >= 32 && i <= 126))); then table[i]=1; else table[i]=0; fi
-  done
-  local change
-  for change in "$@"; do table[${change%=*}]=${change#*=}; done
-  printf '%s\n' "${table[@]}"
-}
-settings_are() { [[ -f "$settings" ]] && diff <(file_entries "$settings") <(expected_entries "$@") >/dev/null; }
 calls() { wc -l <"$box/calls"; }
-alive() { kill -0 "$1" 2>/dev/null; }
-gone() { ! alive "$1"; }
-status=
-reap() {
-  until_ok 30 gone "$1" || fail "process $1 did not end"
-  status=0
-  wait "$1" || status=$?
-}
 
 step "the editor runs as the user, who cannot write the settings folder"
 start_editor "$work/bin:/usr/bin:/bin"
