@@ -21,15 +21,7 @@ done
 user=65534 group=65534  # nobody, nogroup
 work=$(mktemp -d)
 chmod 755 "$work"
-xvfb_pid=
-cleanup() {
-  local pid
-  for pid in $(jobs -p); do kill "$pid" 2>/dev/null || true; done
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap end_session EXIT
 
 # Root's folder, which the user may read but not write.
 config=$work/config

@@ -18,6 +18,15 @@ start_xvfb() {
   step "X server on $DISPLAY"
 }
 
+# end_session: the script's background jobs and the X server end, $work goes.
+end_session() {
+  local pid
+  for pid in $(jobs -p); do kill "$pid" 2>/dev/null || true; done
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+
 # until SECONDS COMMAND...: retries COMMAND every 0.1 s until it succeeds.
 until_ok() {
   local deadline=$((SECONDS + $1)); shift
