@@ -27,8 +27,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(QUELBIX_BUILD_EDITOR)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core | fonts-liberation")
   # Liberation Mono stands in for the grid's Courier New; xdg-open opens the
-  # maker's address.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, xdg-utils")
+  # maker's address; pkexec lets a normal user save the machine-wide set.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, xdg-utils, pkexec")
 endif()
 
 include(CPack)

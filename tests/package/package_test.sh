@@ -101,6 +101,8 @@ dpkg-deb --info "$deb" | sed -n 's/^ Depends: //p' | tr ',|' '\n\n' |
 for dependency in qt6-qpa-plugins libqt6widgets6 libc6; do
   grep -qx "$dependency" "$scratch/depends" || fail "Depends lacks $dependency: $(field Depends)"
 done
+# Without pkexec a normal user cannot save the machine-wide set.
+[[ ", $(field Recommends), " == *", pkexec, "* ]] || fail "Recommends lacks pkexec: $(field Recommends)"
 
 # Files: exactly these, nothing below /etc, no settings file.
 dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $1, $6}' | sort -k2 >"$scratch/files"
