@@ -7,10 +7,11 @@ fail() { echo "e2e: FAIL: $*" >&2; exit 1; }
 step() { echo "e2e: $*"; }
 
 # start_xvfb: an X server on a display it picks itself (reported on fd 3);
-# sets DISPLAY and xvfb_pid.
+# sets DISPLAY and xvfb_pid. -noreset: a server that resets when its last
+# client goes refuses the next one for a moment.
 xvfb_pid=
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
   [[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
