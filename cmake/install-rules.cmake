@@ -28,6 +28,7 @@ endif()
 # The man page, configured with the version, the release date and the
 # editor's installed path.
 string(REPLACE "-" "\\-" QUELBIX_MAN_EDITOR_PATH "${CMAKE_INSTALL_FULL_LIBEXECDIR}/quelbix/quelbix-editor")
+string(REPLACE "-" "\\-" QUELBIX_SETTINGS_HELPER_MAN_PATH "${QUELBIX_SETTINGS_HELPER_PATH}")
 configure_file(${PROJECT_SOURCE_DIR}/docs/quelbix.1.in ${PROJECT_BINARY_DIR}/man/quelbix.1 @ONLY)
 
 # Man pages and changelogs are installed compressed, as Debian keeps them.

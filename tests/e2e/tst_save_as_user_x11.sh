@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# Saving the machine-wide set as a normal user: tst_save_as_user_x11.sh BIN_DIR
+# The editor runs as nobody (setpriv) in its own Xvfb, against a settings
+# folder only root may write, with a stand-in pkexec first on its PATH. The
+# stand-in records its arguments and fails as it is told, or hands its
+# request to a broker this script runs as root, which starts the helper as
+# pkexec would after authentication.
+set -euo pipefail
+# shellcheck source=editor_geometry.sh
+source "$(dirname "${BASH_SOURCE[0]}")/editor_geometry.sh"
+# shellcheck source=x11_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x11_session.sh"
+
+bin_dir=${1:-}
+[[ -x "$bin_dir/quelbix" && -x "$bin_dir/quelbix-settings-helper" ]] || { echo "usage: $0 BIN_DIR" >&2; exit 2; }
+[[ $(id -u) -eq 0 ]] || { echo "e2e: runs as root, to start the editor as another user" >&2; exit 2; }
+for tool in Xvfb xdotool import convert od setpriv; do
+  command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/install-deps --test)" >&2; exit 2; }
+done
+
+user=65534 group=65534  # nobody, nogroup
+work=$(mktemp -d)
+chmod 755 "$work"
+trap end_session EXIT
+
+# Root's folder, which the user may read but not write.
+config=$work/config
+mkdir -m 755 "$config"
+settings=$config/Vorantic/Quelbix/Quelbix.dat
+# The user's own folders: the session's runtime folder, a home, the mailbox
+# the stand-in pkexec shares with the broker.
+runtime=$work/runtime home=$work/home box=$work/box
+mkdir -m 700 "$runtime" "$home" "$box"
+chown "$user:$group" "$runtime" "$home" "$box"
+echo allow >"$box/answer"
+: >"$box/calls"
+chown "$user:$group" "$box/calls"
+
+mkdir -m 755 "$work/bin" "$work/no-pkexec"
+cat >"$work/bin/pkexec" <<EOF
+#!/bin/bash
+# Stand-in pkexec: records its arguments; "cancel" and "refuse" answer as
+# pkexec does (126, 127), "allow" has the broker run the program as root.
+box=$box
+printf '%s\n' "\$*" >>"\$box/calls"
+case "\$(cat "\$box/answer")" in
+  cancel) exit 126 ;;
+  refuse) exit 127 ;;
+esac
+[[ \$# -eq 1 ]] || exit 127
+request=\$box/request.\$\$
+cat >"\$request.in"
+printf '%s' "\$1" >"\$request.tmp" && mv "\$request.tmp" "\$request.ready"
+until [[ -e "\$request.status" ]]; do sleep 0.05; done
+cat "\$request.err" >&2
+exit "\$(cat "\$request.status")"
+EOF
+chmod 755 "$work/bin/pkexec"
+
+# The root side: runs only the settings helper, with a clean environment
+# (no PKEXEC_UID, so it writes where XDG_CONFIG_DIRS says: the test folder).
+broker() {
+  local ready request status
+  while :; do
+    for ready in "$box"/request.*.ready; do
+      [[ -e "$ready" ]] || continue
+      request=${ready%.ready}
+      status=0
+      if [[ "$(cat "$ready")" == "$bin_dir/quelbix-settings-helper" ]]; then
+        env -i PATH=/usr/bin:/bin XDG_CONFIG_DIRS="$config" ASAN_OPTIONS=detect_leaks=0 \
+          "$bin_dir/quelbix-settings-helper" <"$request.in" 2>"$request.err" || status=$?
+      else
+        echo "stand-in pkexec: not the settings helper: $(cat "$ready")" >"$request.err"
+        status=127
+      fi
+      rm -f "$ready" "$request.in"
+      echo "$status" >"$request.tmp" && mv "$request.tmp" "$request.status"
+    done
+    sleep 0.05
+  done
+}
+broker &
+
+start_xvfb
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR
+
+# start_editor PATH: the editor as the user, with that PATH; its pid in $pid.
+pid=
+start_editor() {
+  setpriv --reuid="$user" --regid="$group" --clear-groups \
+    env -i PATH="$1" HOME="$home" DISPLAY="$DISPLAY" XDG_CONFIG_DIRS="$config" \
+    XDG_RUNTIME_DIR="$runtime" ASAN_OPTIONS=detect_leaks=0 "$bin_dir/quelbix" &
+  pid=$!
+}
+
+calls() { wc -l <"$box/calls"; }
+
+step "the editor runs as the user, who cannot write the settings folder"
+start_editor "$work/bin:/usr/bin:/bin"
+wait_editor
+[[ "$(awk '/^Uid:/ {print $2}' /proc/"$pid"/status)" == "$user" ]] || fail "the editor does not run as $user"
+setpriv --reuid="$user" --regid="$group" --clear-groups test ! -w "$config" || fail "the user can write $config"
+
+step "Save goes through pkexec and the helper"
+double_click_cell 0
+wait_cell 0 "$green"
+click_button Save
+until_ok 10 settings_are 0=1 || fail "settings after Save: $(file_entries "$settings" 2>/dev/null | tr '\n' ' ')"
+[[ "$(stat -c '%U %a' "$settings")" == "root 644" ]] || fail "settings file is $(stat -c '%U %a' "$settings")"
+[[ "$(cat "$box/calls")" == "$bin_dir/quelbix-settings-helper" ]] || fail "pkexec called as: $(cat "$box/calls")"
+
+step "a cancelled authentication shows the error box and keeps the changes"
+echo cancel >"$box/answer"
+double_click_cell 1
+wait_cell 1 "$green"
+click_button Save
+answer_box '^Quelbiron$' Return
+[[ "$(calls)" == 2 ]] || fail "pkexec was called $(calls) times"
+settings_are 0=1 || fail "a cancelled save changed the file"
+alive "$pid" || fail "the editor ended"
+xdotool windowfocus --sync "$editor"
+wait_cell 1 "$green"
+
+step "the close query's Yes saves through the helper too"
+echo allow >"$box/answer"
+click_button Close
+answer_box '^Confirm$' Return
+reap "$pid"
+[[ "$status" == 0 ]] || fail "editor exited with $status"
+settings_are 0=1 1=1 || fail "Yes did not save: $(file_entries "$settings" | tr '\n' ' ')"
+[[ "$(calls)" == 3 ]] || fail "pkexec was called $(calls) times"
+
+step "Defaults deletes the file through the helper"
+start_editor "$work/bin:/usr/bin:/bin"
+wait_editor
+wait_cell 1 "$green"
+click_button Defaults
+wait_cell 1 "$red"
+until_ok 10 test ! -e "$settings" || fail "Defaults left the file"
+[[ "$(calls)" == 4 ]] || fail "pkexec was called $(calls) times"
+xdotool windowfocus --sync "$editor" key Escape
+answer_box '^Confirm$' n
+reap "$pid"
+[[ "$status" == 0 ]] || fail "editor exited with $status"
+
+step "without pkexec the error box says so and nothing is written"
+start_editor "$work/no-pkexec"
+wait_editor
+double_click_cell 2
+wait_cell 2 "$green"
+click_button Save
+answer_box '^Quelbiron$' Return
+[[ ! -e "$settings" && "$(calls)" == 4 ]] || fail "a save without pkexec did something"
+xdotool windowfocus --sync "$editor" key Escape
+answer_box '^Confirm$' n
+reap "$pid"
+
+step "root saves directly, without pkexec"
+mkdir -m 700 "$work/root-runtime"
+PATH="$work/bin:/usr/bin:/bin" XDG_CONFIG_DIRS="$config" XDG_RUNTIME_DIR="$work/root-runtime" \
+  ASAN_OPTIONS=detect_leaks=0 "$bin_dir/quelbix" &
+pid=$!
+wait_editor
+double_click_cell 3
+wait_cell 3 "$green"
+click_button Save
+until_ok 10 settings_are 3=1 || fail "root's save did not write"
+[[ "$(calls)" == 4 ]] || fail "root's save went through pkexec"
+xdotool windowfocus --sync "$editor" key Escape
+reap "$pid"
+[[ "$status" == 0 ]] || fail "editor exited with $status"
+
+step "all passed"
