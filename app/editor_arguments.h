@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // How the command-line program hands a run over to the editor executable:
 // the lock it still holds, the messages to show first, and the exit status
 // the run ends with once the editor is closed.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // Showing the editor: the command-line program never loads the GUI toolkit
 // itself, it replaces itself with the editor executable.
 #pragma once

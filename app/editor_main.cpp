@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The editor executable, started by quelbix in place of itself.
 #include <QApplication>
 #include <QDir>

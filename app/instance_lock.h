@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // "TovraniMutex": one instance of the session at a time, as an flock-ed file
 // in the session's runtime folder. The kernel drops the lock when its holder
 // ends, however it ends, and it survives an exec that is told to keep it.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // quelbix-settings-helper: the one privileged step of saving the machine-wide
 // set from a normal desktop session. The editor starts it through pkexec
 // (polkit action example.vorantic.Quelbix.save-settings) and writes one

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // libexec/quelbix/quelbix-settings-helper: see app/settings_helper.h.
 #include <unistd.h>
 

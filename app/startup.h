@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The start-up sequence: take the instance lock, load the table, then strip
 // the named file or hand over to the editor.
 #pragma once

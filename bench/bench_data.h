@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The data the benchmarks strip: text-like and random bytes, deterministic.
 #pragma once
 

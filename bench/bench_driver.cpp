@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The strip benchmark, run by hand (scripts/bench). In one run, on the
 // same freshly copied, page-cached 256 MiB file (text-like, then random):
 //   quelbix FILE  |  rewrite_in_place FILE (unfiltered, 1 MiB blocks)  |

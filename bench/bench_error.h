@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // How the benchmark gives up: an error unwinds to main, so the scratch folder
 // goes with its owner, and a stop signal is noticed between steps.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // File helpers of the benchmark, on platform::PosixFile; each fails the run
 // (BenchError) instead of returning an error.
 #pragma once

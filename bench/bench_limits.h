@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The figures the strip is held to, in one table: the printed tables show
 // them as targets and the summary gives each a verdict. A missed limit is
 // reported, not fatal; only wrong bytes fail a run.

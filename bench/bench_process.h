@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // Running the measured programs: spawned with a fixed environment, timed from
 // spawn to reaped exit.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // What every measurement of the benchmark shares: the options, the scratch
 // folder, the runner with the programs' environment and the data sets.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // quelbix FILE against an unfiltered in-place rewrite and tr -cd, on the same
 // freshly copied, page-cached big file of each data set.
 #pragma once

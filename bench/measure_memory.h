@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // A strip's peak memory (maximum resident set, `time -f %M`) for the big
 // text-like file and for one past 4 GiB.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // A 100-byte strip against a do-nothing C program: what starting quelbix
 // costs, spawn to exit.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // In-process, so that no process start is counted: the strip against the
 // rewrite loop at each block size, then every kernel at the default block.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // rewrite_in_place FILE [BLOCK_BYTES]: FILE read and written back in place,
 // unfiltered, in blocks of BLOCK_BYTES (default 1 MiB). See rewrite_in_place.h.
 #include "bench/rewrite_in_place.h"

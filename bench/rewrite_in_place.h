@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The yardstick of the strip: rewrite a file in place, unfiltered. Reads a
 // block and writes it back where it was, front to back, like the strip's pass
 // with a kernel that keeps every byte and without its shortcut for blocks

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The benchmark's scratch folder: a fresh folder below a given one, removed
 // with everything in it (whatever the programs run there created) when its
 // owner goes.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // Throughput of every kernel this CPU runs, on text-like and random bytes,
 // for the block sizes of interest. Bytes per second are of input.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 # Compiler and linker flags as interface targets, linked to every target this
 # project builds (quelbix_apply_build_flags at the end of the top-level list):
 #   quelbix_warnings    -Wall -Wextra -Wpedantic, and -Werror with QUELBIX_WERROR

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 # Installed layout, in two components (two Debian packages, see packaging.cmake):
 #   cli     the program in bindir, its man page, the package documents
 #   editor  the editor it starts in libexecdir/quelbix, the desktop entry, the

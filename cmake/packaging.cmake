@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 # Two Debian packages from one `cpack -G DEB` run (see scripts/package), one
 # per install component:
 #   quelbix         (cli)     the command-line program; libc only, and libstdc++

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 # Saving from a normal session: the settings helper beside the editor and the
 # polkit action that lets pkexec start it (configured in app/), both in the
 # editor's package.

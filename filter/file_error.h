@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The error raised when the settings file cannot be opened, created or deleted.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The machine-wide settings file: 256 bytes, byte i = entry i of the table.
 //
 // The short forms find the file below the machine's configuration folder as

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // Which strip kernel runs: the fastest one the CPU has, chosen once at first
 // use, or the one $QUELBIX_KERNEL names (for debugging and measuring).
 #pragma once

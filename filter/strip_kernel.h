@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // Block kernels: copy the allowed bytes of a block, in order, and count them.
 #pragma once
 

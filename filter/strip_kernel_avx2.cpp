@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // AVX2 kernel: 32 bytes at a time. The SSSE3 scheme on both 128-bit lanes:
 // nibble lookup with vpshufb, one vpshufb from the 8-byte shuffle table that
 // packs each 8-byte group to its front, then four 8-byte stores whose offsets

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // AVX-512 VBMI2 kernel: 64 bytes at a time. Classification by two vpermi2b
 // lookups (table bytes 0..127 and 128..255, chosen by each byte's top bit),
 // compaction by vpcompressb into a register and one full store (the memory

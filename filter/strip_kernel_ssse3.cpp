@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // SSSE3 kernel: 16 bytes at a time. Classification by nibble lookup (pshufb
 // on the 16 x 16 bit matrix of the table), compaction by one pshufb per 16
 // bytes from the 8-byte shuffle table, stored as two 8-byte halves.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // Shared by the SSSE3 and AVX2 kernels: the nibble bitmaps of a table and the
 // compaction shuffles. Plain code only (no target-specific instructions), so
 // it can be included by files whose functions carry different targets.

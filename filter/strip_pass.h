@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // One in-place pass over a file: each block's allowed bytes are written back
 // behind the read position, then the file is cut to them.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // What a pass does around its blocks: reserving the space the kept bytes
 // need before it starts, and putting the file in order when it stops early.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The file operations the strip needs, so tests can make any of them fail.
 #pragma once
 

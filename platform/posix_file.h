@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // A thin owner of a POSIX file descriptor with whole-buffer positional I/O.
 #pragma once
 

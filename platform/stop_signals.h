@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The signals that ask a running strip to stop, turned into a request it
 // honours at a safe point.
 #pragma once

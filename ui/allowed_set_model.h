@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The editor's allowed set: the table being edited and the table as last
 // loaded or written, against which unsaved changes are judged.
 #pragma once

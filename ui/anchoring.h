@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // Places a form's controls when its size changes, from two dynamic properties
 // the form description gives them:
 //   align   = "top" | "bottom" | "client": the child fills a strip of the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The 16 x 16 grid of the byte values, one cell per value (row = high nibble,
 // column = low nibble), green when the model allows the value and red when
 // not. A press, a drag with the button held or the arrow, Home, End and page

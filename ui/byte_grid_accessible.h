@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // What assistive tools see of the byte grid: a table of 16 x 16 cells, each
 // named like "41, A, allowed", checked when the value is allowed, selected
 // and focused when it is the current cell, with Toggle and SetFocus actions.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The two colours of the allowed set: the grid's cells and the legend under
 // it take them from here.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The readout of a grid cell: its value in hexadecimal and decimal, and the
 // character itself.
 #pragma once

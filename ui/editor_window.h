@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The editor window: the allowed-set grid with its readout, the legend, the
 // instructions, and the Defaults / Revert / Save / Close commands.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The window's commands and the question that guards closing it.
 #include <QCloseEvent>
 #include <QDesktopServices>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The standard error box, and the guard that keeps an error raised in an
 // event handler from reaching Qt: it shows the box and the program goes on.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // A read-only text box for the window's fixed instructions: centred lines on
 // the window's background, an arrow pointer, no scroll bars. It keeps Escape
 // and Enter to itself, so they press no button while it has the focus.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // How the editor changes the machine-wide settings file: directly when this
 // user may write the settings folder (root, or a folder of one's own), and
 // otherwise through the settings helper with administrator rights.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The label under the grid that shows the readout of a cell. It shows its
 // text the way classic toolkit labels do, which matters for the control
 // characters and the ampersand the readout can hold: the text ends at the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The editor's side of quelbix-settings-helper: one request handed to the
 // helper through pkexec, which asks for administrator rights (polkit action
 // example.vorantic.Quelbix.save-settings) before it starts the helper as root.

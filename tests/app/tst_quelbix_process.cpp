@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The command-line program run as a process, as scripts run it.
 #include <gtest/gtest.h>
 #include <sys/file.h>

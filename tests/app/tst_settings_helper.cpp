@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // quelbix-settings-helper as a program: the one request it takes on stdin,
 // and the folder it writes below, also as pkexec starts it.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // Real faults on the real program: injected system call errors, a full file
 // system, a file-size limit, a bad disk block, stop signals mid-pass. Whatever
 // happens, the file's allowed bytes stay those of the original, in order, and

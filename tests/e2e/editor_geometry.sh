@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 # The editor form's geometry at its design size (96 dpi), as ui/editor_window.ui
 # lays it out; sourced by the X11 test and scripts/screenshot. Positions are
 # from the window's client origin unless a name says otherwise.

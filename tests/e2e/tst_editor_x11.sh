@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 # Drives the editor in its own Xvfb: tst_editor_x11.sh BIN_DIR
 # Every wait polls with a deadline; nothing sleeps blindly.
 set -euo pipefail

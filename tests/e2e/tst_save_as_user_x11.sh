@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 # Saving the machine-wide set as a normal user: tst_save_as_user_x11.sh BIN_DIR
 # The editor runs as nobody (setpriv) in its own Xvfb, against a settings
 # folder only root may write, with a stand-in pkexec first on its PATH. The

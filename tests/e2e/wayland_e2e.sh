@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 # The editor on Wayland without X: weston's headless backend, Qt's wayland
 # platform. Checks the app_id and title the editor gives its window (from the
 # client's protocol log) and that weston shows the grid (its screenshot).

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 # What the X11 tests of the editor share; sourced after editor_geometry.sh by
 # a script that has set $work (its scratch folder) and $settings (the
 # settings file). Every wait polls with a deadline; nothing sleeps blindly.

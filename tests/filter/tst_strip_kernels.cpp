@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // Every kernel this CPU runs against the scalar reference, and the pass at the
 // block boundaries of 4096 and of the default block size, with every kernel.
 #include <gtest/gtest.h>

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 # build_packages.sh SOURCE_DIR OUT_DIR
 # Builds both .debs with scripts/package in OUT_DIR/build and copies them to
 # OUT_DIR, readable by apt's unprivileged download user.

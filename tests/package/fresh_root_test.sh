@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 # fresh_root_test.sh DEB_DIR VERSION
 # Installs the packages into a fresh Debian 12 root (debootstrap, minbase) as a
 # user would: quelbix alone, a strip and the no-editor message; then

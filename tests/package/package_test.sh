@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 # package_test.sh DEB_DIR VERSION APP_ID
 # Checks the two .debs as a packager would: lintian, the control fields, each
 # package's files, the hardening, the desktop entry, the metainfo, the man

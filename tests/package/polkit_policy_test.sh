@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 # The polkit action the editor saves through: polkit_policy_test.sh POLICY HELPER_PATH
 # Valid against polkit's DTD, with the installed helper's path; then read by
 # a real polkitd, on a private system bus in a private mount namespace (so

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 #include "tests/support/child_process.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // Marks a file immutable, so that even root cannot delete it: the one way a
 // test run as root sees a deletion fail.
 #pragma once

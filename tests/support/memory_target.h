@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // A file in memory for the strip pass, whose calls can be made to fail or to
 // raise a signal.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // What a stopped strip says the file holds, read back from its message, and
 // the check that the file really holds it.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The editor's model: the table being edited against the saved table.
 #include <QSignalSpy>
 #include <QTest>

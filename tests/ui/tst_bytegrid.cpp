@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The grid control on its own: cells, lines, scaling, keys, mouse, focus look.
 #include <QLineEdit>
 #include <QPainter>

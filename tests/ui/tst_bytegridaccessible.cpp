@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The grid as assistive tools see it, through QAccessible: a 16 x 16 table
 // of named, checkable cells whose focus and selection follow the current
 // cell, with toggling as an action.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The editor window: layout and resizing, texts, fonts, focus, keyboard and
 // mouse on the grid, the position readout and the painted cells.
 #include <QAccessible>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The editor's commands, the close query and its answers, the error box.
 #include <QAccessible>
 #include <QDesktopServices>

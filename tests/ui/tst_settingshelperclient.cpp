@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The editor's route to the settings helper, with stand-in pkexec programs
 // first on PATH: each records its arguments, then runs the helper (as the
 // real one does after authentication) or fails the way it is told.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // Shared by the editor's widget tests: a private settings folder and lock
 // folder, and an answerer for the modal message boxes the window shows.
 #pragma once

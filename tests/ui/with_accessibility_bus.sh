@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 # Runs a test program in its own Xvfb and D-Bus session with an AT-SPI bus,
 # so Qt's accessibility bridge is active and hands events on:
 #   with_accessibility_bus.sh PROGRAM [ARGS...]
