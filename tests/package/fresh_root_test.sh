@@ -103,9 +103,12 @@ in_root dpkg-query -W -f='${Status}' qt6-wayland 2>/dev/null | grep -q 'ok insta
 grep -q 'StartupWMClass=Quelbiron' "$root/usr/share/applications/example.vorantic.Quelbix.desktop" ||
   fail "StartupWMClass does not name the window's class"
 
-step "remove keeps the settings, purge removes them and the folders"
+step "upgrade and remove keep the settings, purge removes them and the folders"
 mkdir -p "$root/etc/xdg/Vorantic/Quelbix"
 head -c 256 /dev/zero >"$root/etc/xdg/Vorantic/Quelbix/Quelbix.dat"
+# A reinstall runs the old package's postrm with "upgrade".
+in_root dpkg -i "/tmp/quelbix_${version}_$arch.deb" >>"$deb_dir/apt.log" 2>&1 || fail "reinstalling quelbix"
+[[ -f "$root/etc/xdg/Vorantic/Quelbix/Quelbix.dat" ]] || fail "an upgrade deleted the settings file"
 apt_in_root remove quelbix-editor quelbix
 [[ -f "$root/etc/xdg/Vorantic/Quelbix/Quelbix.dat" ]] || fail "remove deleted the settings file"
 apt_in_root purge --autoremove quelbix-editor quelbix xvfb xdotool x11-utils
