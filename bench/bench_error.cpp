@@ -16,7 +16,7 @@ void FailErrno(const std::string& what, int errnum) {
 }
 
 void CheckStop() {
-  if (const int signal_number = platform::StopSignals::Flag()) throw BenchStopped(signal_number);
+  if (const int signal_number = platform::StopSignals::Request().signal_number) throw BenchStopped(signal_number);
 }
 
 }  // namespace quelbix::bench
