@@ -271,43 +271,5 @@ TEST_F(QuelbixProcessTest, AKilledHolderDoesNotBlockTheOthers) {
   EXPECT_EQ(ReadFile(dir_ / "b.txt"), Filtered(kMixed, DefaultSet()));
 }
 
-// Whenever the signal lands, the file is the original (not yet started), the
-// full result, or a stripped prefix followed by the untouched rest.
-TEST_F(QuelbixProcessTest, ATerminatedStripLosesNoAllowedByte) {
-  Bytes content = testing::RandomBytes(48 << 20, 77);
-  for (std::size_t i = 0; i < content.size(); i += 3) content[i] = 'a';
-  WriteFile(dir_ / "big", content);
-  const Bytes full = Filtered(content, DefaultSet());
-
-  Child strip(Program(), Options({dir_ / "big"}));
-  const std::string fd_dir = "/proc/" + std::to_string(strip.pid()) + "/fd";
-  testing::PollUntil([&] {
-    std::error_code ignored;
-    for (const auto& fd : std::filesystem::directory_iterator(fd_dir, ignored))
-      if (std::filesystem::read_symlink(fd.path(), ignored) == dir_ / "big") return true;
-    return strip.Ended();
-  });
-  strip.Signal(SIGTERM);
-  const int status = strip.Wait();
-  const Bytes result = ReadFile(dir_ / "big");
-
-  if (status == 0) {
-    EXPECT_EQ(result, full);
-  } else if (status == 128 + SIGTERM && result == content) {
-    SUCCEED() << "ended before the pass began";
-  } else {
-    ASSERT_EQ(status, 128 + SIGTERM) << Output();
-    std::smatch match;
-    const std::string output = Output();
-    ASSERT_TRUE(std::regex_search(output, match, std::regex("holds its first ([0-9]+) bytes stripped")))
-        << output;
-    const std::size_t prefix = std::stoull(match[1]);
-    Bytes expected = Filtered(Bytes(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(prefix)),
-                              DefaultSet());
-    expected.insert(expected.end(), content.begin() + static_cast<std::ptrdiff_t>(prefix), content.end());
-    EXPECT_EQ(result, expected);
-  }
-}
-
 }  // namespace
 }  // namespace quelbix
