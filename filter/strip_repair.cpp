@@ -42,12 +42,11 @@ bool StopAtOnce(const StripOptions& options) {
   return options.stop != nullptr && options.stop->Urgent();
 }
 
-// Makes [offset, offset + length) read as zeros: a hole where the file system
-// can punch one, written zeros elsewhere. Returns the bytes done and an errno.
-platform::IoResult ZeroRange(StripTarget& target, std::uint8_t* buffer, std::size_t block_size,
-                             std::uint64_t offset, std::uint64_t length) {
-  if (target.PunchHole(offset, length) == 0) return {static_cast<std::size_t>(length), 0};
-  std::memset(buffer, 0, block_size);
+// Writes value over [offset, offset + length), a block at a time. Returns
+// the bytes done and the errno that stopped it.
+platform::IoResult WriteRepeated(StripTarget& target, std::uint8_t* buffer, std::size_t block_size,
+                                 std::uint8_t value, std::uint64_t offset, std::uint64_t length) {
+  std::memset(buffer, value, block_size);
   platform::IoResult done;
   while (done.bytes < length) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(block_size, length - done.bytes));
@@ -86,7 +85,7 @@ bool MoveRestDown(StripTarget& target, std::uint8_t* buffer, std::size_t block_s
       const platform::IoResult zeroed =
           target.PunchHole(to, length) == 0
               ? platform::IoResult{static_cast<std::size_t>(length), 0}
-              : ZeroRange(target, buffer, block_size, to, std::min(length, gap));
+              : WriteRepeated(target, buffer, block_size, 0, to, std::min(length, gap));
       report.changed = report.changed || zeroed.bytes > 0;
       if (!zeroed.ok()) {
         layout.moved += zeroed.bytes;
@@ -130,16 +129,10 @@ void FillGap(StripTarget& target, const CharTable& table, std::uint8_t* buffer,
   if (dropped == table.end()) return;
   const auto filler = static_cast<std::uint8_t>(dropped - table.begin());
   if (filler == 0 && target.PunchHole(begin, end - begin) == 0) return;
-  std::memset(buffer, filler, block_size);
-  for (std::uint64_t at = begin; at < end;) {
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(block_size, end - at));
-    const platform::IoResult put = target.WriteAt(buffer, n, at);
-    if (!put.ok()) {
-      layout.gap = GapState::kStale;
-      RecordRepairFailure(report, "write", put.error);
-      return;
-    }
-    at += n;
+  const platform::IoResult put = WriteRepeated(target, buffer, block_size, filler, begin, end - begin);
+  if (!put.ok()) {
+    layout.gap = GapState::kStale;
+    RecordRepairFailure(report, "write", put.error);
   }
 }
 
