@@ -14,15 +14,9 @@ for tool in Xvfb xdotool import convert od; do
 done
 
 work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  local pid
-  for pid in $(jobs -p); do kill "$pid" 2>/dev/null || true; done
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=x11_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x11_session.sh"
+trap end_session EXIT
 
 export XDG_CONFIG_DIRS=$work/config XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_CONFIG_DIRS" "$XDG_RUNTIME_DIR"
@@ -32,93 +26,23 @@ settings=$XDG_CONFIG_DIRS/Vorantic/Quelbix/Quelbix.dat
 export ASAN_OPTIONS=detect_leaks=0
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR
 
-fail() { echo "e2e: FAIL: $*" >&2; exit 1; }
-step() { echo "e2e: $*"; }
+start_xvfb
 
-# Xvfb picks a free display itself and reports it on fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n1 "$work/display")
-step "X server on $DISPLAY"
-
-# until SECONDS COMMAND...: retries COMMAND every 0.1 s until it succeeds.
-until_ok() {
-  local deadline=$((SECONDS + $1)); shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
-
-visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
-has_window() { [[ -n "$(visible_windows "$1")" ]]; }
-no_window() { [[ -z "$(visible_windows "$1")" ]]; }
-wait_window() {
-  until_ok 30 has_window "$1" || fail "no window named /$1/"
-  visible_windows "$1" | head -n1
-}
-
-main_title='^Quelbiron .*Vorantic'
-editor=
-ex=0 ey=0
-wait_editor() {
-  editor=$(wait_window "$main_title")
-  eval "$(xdotool getwindowgeometry --shell "$editor")"
-  ex=$X ey=$Y
-  [[ "$WIDTH" == "$editor_width" && "$HEIGHT" == "$editor_height" ]] ||
-    fail "editor is ${WIDTH}x${HEIGHT}, not ${editor_width}x${editor_height}"
-  xdotool windowfocus --sync "$editor"
-}
-
-# Screen point of a cell's middle, of a control's middle.
+# Screen points of a cell: its corner, its middle.
 cell_left() { editor_cell_left "$ex" "$1"; }
 cell_top() { editor_cell_top "$ey" "$1"; }
 cell_x() { editor_cell_x "$ex" "$1"; }
 cell_y() { editor_cell_y "$ey" "$1"; }
-button_x() { editor_button_x "$ex" "$1"; }
-button_y() { editor_button_y "$ey"; }
 
 click_at() { xdotool mousemove --sync "$1" "$2" click 1; }
-click_button() { click_at "$(button_x "$1")" "$(button_y "$1")"; }
-double_click_cell() { xdotool mousemove --sync "$(cell_x "$1")" "$(cell_y "$1")" click --repeat 2 --delay 60 1; }
 
 pixel() { convert "$work/shot.png" -format "%[pixel:p{$1,$2}]" info:; }
 shoot() { import -window root "$work/shot.png"; }
 # The colour of a cell, sampled below its label and inside the focus frame.
 cell_colour() { pixel $(($(cell_left "$1") + cell_size - 4)) $(($(cell_top "$1") + cell_size - 4)); }
+# This script samples several cells of one shot, so a cell's colour comes
+# from the last shot and cell_is takes a fresh one.
 cell_is() { shoot && [[ "$(cell_colour "$1")" == "$2" ]]; }
-green='srgb(0,128,0)' red='srgb(255,0,0)'
-wait_cell() { until_ok 10 cell_is "$1" "$2" || fail "cell $1 is $(cell_colour "$1"), not $2"; }
-
-# The 256 entries of the settings file, one per line.
-file_entries() { od -An -tu1 -v "$1" | tr -s ' ' '\n' | sed '/^$/d'; }
-default_entries() {
-  local i
-  for i in $(seq 0 255); do
-    if ((i == 9 || i == 10 || i == 13 || (i >= 32 && i <= 126))); then echo 1; else echo 0; fi
-  done
-}
-# expected_entries VALUE=FLAG...: the default set with changes.
-expected_entries() {
-  local table
-  mapfile -t table < <(default_entries)
-  local change
-  for change in "$@"; do table[${change%=*}]=${change#*=}; done
-  printf '%s\n' "${table[@]}"
-}
-settings_are() { [[ -f "$settings" ]] && diff <(file_entries "$settings") <(expected_entries "$@") >/dev/null; }
-
-alive() { kill -0 "$1" 2>/dev/null; }
-gone() { ! alive "$1"; }
-# reap PID: waits (bounded) for a background job; its exit status goes to $status.
-status=
-reap() {
-  until_ok 30 gone "$1" || fail "process $1 did not end"
-  status=0
-  wait "$1" || status=$?
-}
 
 # --- The window appears with green and red cells; toggles; Save writes.
 step "editor shows the default set"
