@@ -20,6 +20,7 @@
 #include "app/version.h"
 #include "filter/char_table.h"
 #include "filter/settings_file.h"
+#include "platform/standard_descriptors.h"
 #include "ui/error_box.h"
 #include "ui/editor_window.h"
 
@@ -73,6 +74,7 @@ void ShowPlainMessage(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!quelbix::platform::OpenStandardDescriptors()) return quelbix::kExitFailure;
   const quelbix::EditorRequest request = quelbix::DecodeEditorRequest(argc, argv);
   // The instance lock stays ours; programs started from here (the browser
   // behind the link) must not inherit it.

@@ -4,5 +4,9 @@
 #include <unistd.h>
 
 #include "app/settings_helper.h"
+#include "platform/standard_descriptors.h"
 
-int main(int argc, char**) { return quelbix::RunSettingsHelper(argc, STDIN_FILENO); }
+int main(int argc, char**) {
+  if (!quelbix::platform::OpenStandardDescriptors()) return 1;
+  return quelbix::RunSettingsHelper(argc, STDIN_FILENO);
+}

@@ -38,7 +38,7 @@ std::string MachineConfigFolder() {
     if (!entry.empty() && entry.front() == '/') last = entry;
     start = end + 1;
   }
-  return last.empty() ? std::string("/etc/xdg") : std::string(last);
+  return last.empty() ? std::string(kSystemConfigFolder) : std::string(last);
 }
 
 RuntimeFolder SessionRuntimeFolder() {

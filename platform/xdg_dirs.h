@@ -7,6 +7,9 @@
 
 namespace quelbix::platform {
 
+// The base system configuration folder of the XDG rules.
+inline constexpr const char* kSystemConfigFolder = "/etc/xdg";
+
 // The machine-wide configuration folder: the last absolute entry of
 // $XDG_CONFIG_DIRS, or /etc/xdg when it has none. The last entry is the base
 // system folder: desktops put per-user or per-desktop folders in front of it
