@@ -8,6 +8,7 @@
 
 #include "app/exit_status.h"
 #include "filter/char_table.h"
+#include "filter/strip_dispatch.h"
 #include "filter/strip_file.h"
 #include "platform/stop_signals.h"
 
@@ -28,6 +29,7 @@ RunDecision Strip(const std::string& file, const CharTable& table) {
   const platform::StopSignals stop_signals;
   const platform::StopRequest& stop = platform::StopSignals::Request();
   StripOptions options;
+  options.kernel = KernelFromEnvironment().kernel->kernel;
   options.stop = &stop;
   options.on_long_repair = [&file](std::uint64_t bytes) { WarnOfLongRepair(file, bytes); };
   const StripOutcome outcome = StripFile(file.c_str(), table, options);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "filter/strip_pass.h"
 #include "filter/strip_report.h"
 #include "filter/strip_target.h"
 #include "platform/error_text.h"
@@ -39,8 +40,7 @@ platform::PosixFile OpenReadWrite(const char* path) {
 }
 
 // An existing regular file, opened for reading and writing.
-int OpenForStrip(const char* path, const platform::StopRequest* stop, platform::PosixFile* file,
-                 std::uint64_t* size) {
+int OpenForStrip(const char* path, const platform::StopRequest* stop, platform::PosixFile* file) {
   int error = 0;
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     if (stop != nullptr && stop->Requested()) return EINTR;
@@ -56,7 +56,6 @@ int OpenForStrip(const char* path, const platform::StopRequest* stop, platform::
       error = kNotRegularFile;
     } else {
       ::fcntl(file->Fd(), F_SETFL, 0);
-      *size = static_cast<std::uint64_t>(info.st_size);
       return 0;
     }
     file->Close();
@@ -71,34 +70,42 @@ std::string CannotStrip(const char* path, const std::string& why) {
 }  // namespace
 
 StripOutcome StripFile(const char* path, const CharTable& table, const StripOptions& options) {
+  const auto stopped = [&] {
+    PassReport report;
+    report.signal_number = options.stop->signal_number;
+    return StripOutcome{StripStatus::kInterrupted, CannotStrip(path, DescribeStoppedPass(report))};
+  };
   platform::PosixFile file;
-  std::uint64_t size = 0;
-  if (const int error = OpenForStrip(path, options.stop, &file, &size)) {
-    if (options.stop != nullptr && options.stop->Requested()) {
-      PassReport stopped;
-      stopped.signal_number = options.stop->signal_number;
-      return {StripStatus::kInterrupted, CannotStrip(path, DescribeStoppedPass(stopped)),
-              stopped.signal_number};
-    }
+  if (const int error = OpenForStrip(path, options.stop, &file)) {
+    if (options.stop != nullptr && options.stop->Requested()) return stopped();
     return {StripStatus::kCannotOpen,
-            error == kNotRegularFile ? "not a regular file" : platform::ErrorText(error), 0};
+            error == kNotRegularFile ? "not a regular file" : platform::ErrorText(error)};
+  }
+  // Held until the file is closed. Another strip of this file, which the
+  // instance lock of another session does not hold off, waits here.
+  if (const int error = file.LockExclusive()) {
+    if (options.stop != nullptr && options.stop->Requested()) return stopped();
+    return {StripStatus::kFailed, CannotStrip(path, "cannot lock it: " + platform::ErrorText(error) +
+                                                        "; the file was not changed")};
   }
 
   // A small file gets a small buffer: fresh memory costs start-up time.
+  const platform::Position size = file.Size();
   StripOptions effective = options;
   effective.block_size = static_cast<std::size_t>(
-      std::min<std::uint64_t>(options.block_size, std::max<std::uint64_t>(size, 1)));
+      std::min<std::uint64_t>(options.block_size, std::max<std::uint64_t>(size.value, 1)));
 
   PosixStripTarget target(file);
   const PassReport report = StripPass(target, table, effective);
   const int close_error = file.Close();
   if (report.status == PassStatus::kDone && close_error == 0) return {};
   if (report.status == PassStatus::kDone)
-    return {StripStatus::kFailed, CannotStrip(path, "close failed: " + platform::ErrorText(close_error)),
-            0};
+    return {StripStatus::kFailed, std::string("\"") + path +
+                                      "\" was stripped completely, but closing it failed: " +
+                                      platform::ErrorText(close_error)};
   const StripStatus status =
       report.signal_number != 0 ? StripStatus::kInterrupted : StripStatus::kFailed;
-  return {status, CannotStrip(path, DescribeStoppedPass(report)), report.signal_number};
+  return {status, CannotStrip(path, DescribeStoppedPass(report))};
 }
 
 }  // namespace quelbix

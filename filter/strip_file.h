@@ -6,7 +6,7 @@
 #include <string>
 
 #include "filter/char_table.h"
-#include "filter/strip_pass.h"
+#include "filter/strip_layout.h"
 
 namespace quelbix {
 
@@ -15,11 +15,12 @@ enum class StripStatus { kStripped, kCannotOpen, kInterrupted, kFailed };
 struct StripOutcome {
   StripStatus status = StripStatus::kStripped;
   std::string message;  // why, for anything but kStripped
-  int signal_number = 0;
 };
 
-// Opens path (an existing regular file, read-write, never created), strips it
-// and closes it.
+// Opens path (an existing regular file, read-write, never created), takes
+// the file's own lock, so that no other strip of the same file, from any
+// session or user, runs beside this one, strips it and closes it. The lock
+// is waited for without time-out; a stop signal ends the wait.
 StripOutcome StripFile(const char* path, const CharTable& table, const StripOptions& options);
 
 }  // namespace quelbix

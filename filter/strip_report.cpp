@@ -18,6 +18,7 @@ std::string Span(std::uint64_t begin, std::uint64_t end) {
 }
 
 std::string Cause(const PassReport& report) {
+  if (!report.refusal.empty()) return report.refusal;
   std::string cause;
   if (report.signal_number != 0)
     cause = "interrupted by signal " + Number(static_cast<std::uint64_t>(report.signal_number)) +
@@ -34,7 +35,7 @@ std::string Cause(const PassReport& report) {
 
 std::string Contents(const FileLayout& layout) {
   const std::uint64_t rest_begin = layout.GapEnd();
-  std::string text = "the file holds its first " + Number(layout.stripped_source) +
+  std::string text = "the file holds its first " + Number(layout.next_to_read) +
                      " bytes stripped (offsets " + Span(0, layout.stripped_end) + ")";
   if (layout.gap == GapState::kClosed)
     return text + ", followed by the rest unchanged (offsets " +

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "filter/strip_pass.h"
+#include "filter/strip_layout.h"
 
 namespace quelbix {
 

@@ -3,13 +3,34 @@
 #include "platform/posix_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
 
+#include "platform/stop_signals.h"
+
 namespace quelbix::platform {
+
+namespace {
+
+// Calls step until it succeeds or fails with something other than EINTR, or
+// a stop signal comes: then it fails with EINTR.
+template <typename Step>
+auto Retrying(Step step) {
+  const int stops_before = StopSignalCount();
+  for (;;) {
+    const auto result = step();
+    if (result >= 0 || errno != EINTR || StopSignalCount() != stops_before) return result;
+  }
+}
+
+int ErrnoOf(int result) { return result == 0 ? 0 : errno; }
+
+}  // namespace
 
 PosixFile& PosixFile::operator=(PosixFile&& other) noexcept {
   if (this != &other) {
@@ -22,11 +43,7 @@ PosixFile& PosixFile::operator=(PosixFile&& other) noexcept {
 PosixFile::~PosixFile() { Close(); }
 
 PosixFile PosixFile::Open(const char* path, int flags, mode_t mode) {
-  int fd;
-  do {
-    fd = ::open(path, flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return PosixFile(fd);
+  return PosixFile(Retrying([&] { return ::open(path, flags | O_CLOEXEC, mode); }));
 }
 
 int PosixFile::Release() { return std::exchange(fd_, -1); }
@@ -48,9 +65,8 @@ template <typename Step>
 IoResult Transfer(std::size_t size, Direction direction, Step step) {
   IoResult result;
   while (result.bytes < size) {
-    const ssize_t n = step(result.bytes);
+    const ssize_t n = Retrying([&] { return step(result.bytes); });
     if (n < 0) {
-      if (errno == EINTR) continue;
       result.error = errno;
       break;
     }
@@ -86,40 +102,62 @@ IoResult PosixFile::Write(const void* buffer, std::size_t size) const {
 }
 
 int PosixFile::Truncate(std::uint64_t length) const {
-  int result;
-  do {
-    result = ::ftruncate(fd_, static_cast<off_t>(length));
-  } while (result != 0 && errno == EINTR);
-  return result == 0 ? 0 : errno;
+  return ErrnoOf(Retrying([&] { return ::ftruncate(fd_, static_cast<off_t>(length)); }));
 }
 
-int PosixFile::Sync() const { return ::fsync(fd_) == 0 ? 0 : errno; }
+int PosixFile::Sync() const { return ErrnoOf(Retrying([&] { return ::fsync(fd_); })); }
 
-std::uint64_t PosixFile::Size() const {
+int PosixFile::DataSync() const { return ErrnoOf(Retrying([&] { return ::fdatasync(fd_); })); }
+
+int PosixFile::StartWriteback(std::uint64_t offset, std::uint64_t length) const {
+  return ErrnoOf(Retrying([&] {
+    return ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length),
+                             SYNC_FILE_RANGE_WRITE);
+  }));
+}
+
+int PosixFile::SyncFileSystem() const { return ErrnoOf(Retrying([&] { return ::syncfs(fd_); })); }
+
+int PosixFile::LockExclusive() const { return ErrnoOf(Retrying([&] { return ::flock(fd_, LOCK_EX); })); }
+
+Position PosixFile::Size() const {
   struct stat info {};
-  return ::fstat(fd_, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+  if (::fstat(fd_, &info) != 0) return {0, errno};
+  return {static_cast<std::uint64_t>(info.st_size), 0};
 }
 
-std::optional<std::uint64_t> PosixFile::NextData(std::uint64_t offset) const {
-  const off_t found = ::lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
-  if (found >= 0) return static_cast<std::uint64_t>(found);
-  if (errno == ENXIO) return std::nullopt;
-  return offset;
-}
-
-std::uint64_t PosixFile::NextHole(std::uint64_t offset) const {
-  const off_t found = ::lseek(fd_, static_cast<off_t>(offset), SEEK_HOLE);
-  return found >= 0 ? static_cast<std::uint64_t>(found) : Size();
+FileSystemFacts PosixFile::FileSystem() const {
+  // The magic numbers of statfs(2).
+  constexpr long kBtrfs = 0x9123683e;
+  constexpr long kZfs = 0x2fc12fc1;
+  constexpr long kBcachefs = 0xca451a4e;
+  struct statfs info {};
+  if (Retrying([&] { return ::fstatfs(fd_, &info); }) != 0) return {false, 0, errno};
+  const long type = static_cast<long>(info.f_type);
+  return {type == kBtrfs || type == kZfs || type == kBcachefs,
+          static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_bsize), 0};
 }
 
 namespace {
 
+Position Seek(int fd, std::uint64_t offset, int whence) {
+  const off_t found = ::lseek(fd, static_cast<off_t>(offset), whence);
+  if (found < 0) return {0, errno};
+  return {static_cast<std::uint64_t>(found), 0};
+}
+
+}  // namespace
+
+Position PosixFile::NextData(std::uint64_t offset) const { return Seek(fd_, offset, SEEK_DATA); }
+
+Position PosixFile::NextHole(std::uint64_t offset) const { return Seek(fd_, offset, SEEK_HOLE); }
+
+namespace {
+
 int Fallocate(int fd, int mode, std::uint64_t offset, std::uint64_t length) {
-  int result;
-  do {
-    result = ::fallocate(fd, mode, static_cast<off_t>(offset), static_cast<off_t>(length));
-  } while (result != 0 && errno == EINTR);
-  return result == 0 ? 0 : errno;
+  return ErrnoOf(Retrying([&] {
+    return ::fallocate(fd, mode, static_cast<off_t>(offset), static_cast<off_t>(length));
+  }));
 }
 
 }  // namespace

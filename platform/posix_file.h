@@ -7,13 +7,28 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 namespace quelbix::platform {
 
 // Result of an I/O call: bytes moved, or the errno that stopped it.
 struct IoResult {
   std::size_t bytes = 0;
+  int error = 0;
+  bool ok() const { return error == 0; }
+};
+
+// An offset or a length the file system told, or the errno that kept it from
+// telling: a failed call never passes for an offset.
+struct Position {
+  std::uint64_t value = 0;
+  int error = 0;
+  bool ok() const { return error == 0; }
+};
+
+// What a strip needs to know of the file system a file lives on.
+struct FileSystemFacts {
+  bool copy_on_write = false;  // an overwrite needs new space (btrfs, ZFS, bcachefs)
+  std::uint64_t free_bytes = 0;  // what an unprivileged writer may still use
   int error = 0;
   bool ok() const { return error == 0; }
 };
@@ -37,23 +52,37 @@ class PosixFile {
   // Returns 0 or the errno of close(2).
   int Close();
 
-  // Reads until size bytes are in or the file ends; retries EINTR.
-  IoResult ReadAt(void* buffer, std::size_t size, std::uint64_t offset) const;
-  // Writes all of size bytes or fails; retries EINTR.
-  IoResult WriteAt(const void* buffer, std::size_t size, std::uint64_t offset) const;
-  // Writes all of size bytes at the file position; retries EINTR.
-  IoResult Write(const void* buffer, std::size_t size) const;
-  // Returns 0 or an errno.
-  int Truncate(std::uint64_t length) const;
-  int Sync() const;
-  // The file's length, or 0 when fstat fails.
-  std::uint64_t Size() const;
+  // Every call below retries EINTR, unless a stop signal (StopSignals) came
+  // during the call: then it gives up with EINTR, so that a read a stuck
+  // network file system keeps interrupting ends on Ctrl-C.
 
-  // Sparse files: the first offset at or after offset that holds data (none
-  // past the last data), and the first hole at or after it (the end of the
-  // file counts as one). Where the file system cannot tell, all is data.
-  std::optional<std::uint64_t> NextData(std::uint64_t offset) const;
-  std::uint64_t NextHole(std::uint64_t offset) const;
+  // Reads until size bytes are in or the file ends.
+  IoResult ReadAt(void* buffer, std::size_t size, std::uint64_t offset) const;
+  // Writes all of size bytes or fails.
+  IoResult WriteAt(const void* buffer, std::size_t size, std::uint64_t offset) const;
+  // Writes all of size bytes at the file position.
+  IoResult Write(const void* buffer, std::size_t size) const;
+  // Each returns 0 or an errno.
+  int Truncate(std::uint64_t length) const;
+  int Sync() const;      // fsync: data and metadata
+  int DataSync() const;  // fdatasync: the data, and the length
+  // Starts writing back [offset, offset + length) without waiting for it, so
+  // that a later DataSync waits only for what came after.
+  int StartWriteback(std::uint64_t offset, std::uint64_t length) const;
+  // syncfs: commits the file system's transaction, which on a
+  // copy-on-write file system releases the space of overwritten extents.
+  int SyncFileSystem() const;
+  // flock(LOCK_EX), waited for without time-out.
+  int LockExclusive() const;
+  // The file's length, from fstat.
+  Position Size() const;
+  FileSystemFacts FileSystem() const;
+
+  // Sparse files: the first offset at or after offset that holds data
+  // (ENXIO: none, past the last data), and the first hole at or after it
+  // (the end of the file counts as one).
+  Position NextData(std::uint64_t offset) const;
+  Position NextHole(std::uint64_t offset) const;
   // Frees [offset, offset + length), which then reads as zeros; the length
   // stays. Returns 0 or an errno (EOPNOTSUPP where the file system cannot).
   int PunchHole(std::uint64_t offset, std::uint64_t length) const;

@@ -4,46 +4,87 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace quelbix::platform {
 
 namespace {
 
-constexpr std::array kStopSignals = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1,
-                                     SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU,
-                                     SIGPIPE, SIGIO,     SIGPWR};
+constexpr std::array kClassicStopSignals = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1,
+                                            SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU,
+                                            SIGPIPE, SIGIO,     SIGPWR,  SIGSTKFLT};
+constexpr std::array kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT};
 
 StopRequest stop_request;
+// The actions in place before StopSignals, by signal number.
+struct sigaction previous_actions[_NSIG];
 
-extern "C" void RecordStop(int signal_number) {
+bool IsFault(int signal_number) {
+  return std::find(kFaultSignals.begin(), kFaultSignals.end(), signal_number) != kFaultSignals.end();
+}
+
+bool SentByAnotherProcess(const siginfo_t* info) {
+  const bool sent = info->si_code == SI_USER || info->si_code == SI_QUEUE || info->si_code == SI_TKILL;
+  return sent && info->si_pid != ::getpid();
+}
+
+extern "C" void RecordStop(int signal_number, siginfo_t* info, void*) {
+  if (IsFault(signal_number) && !SentByAnotherProcess(info)) {
+    // A real fault, or our own abort: the action from before takes it. A
+    // fault comes back when the instruction runs again; anything else is
+    // raised once more and arrives when this handler returns.
+    sigaction(signal_number, &previous_actions[signal_number], nullptr);
+    if (info->si_code <= 0 || signal_number == SIGTRAP || signal_number == SIGSYS) ::raise(signal_number);
+    return;
+  }
+  if (signal_number == SIGPIPE && info->si_pid == ::getpid()) return;
   if (stop_request.signal_number == 0) stop_request.signal_number = signal_number;
   stop_request.count = stop_request.count + 1;
 }
 
+// Every signal StopSignals handles, built once.
+const std::vector<int>& HandledSignals() {
+  static const std::vector<int> handled = [] {
+    std::vector<int> all(kClassicStopSignals.begin(), kClassicStopSignals.end());
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) all.push_back(number);
+    return all;
+  }();
+  return handled;
+}
+
 }  // namespace
 
-std::span<const int> StopSignalNumbers() { return kStopSignals; }
+std::span<const int> StopSignalNumbers() { return HandledSignals(); }
+
+std::span<const int> FaultSignalNumbers() { return kFaultSignals; }
 
 StopSignals::StopSignals() {
-  static_assert(kStopSignals.size() <= std::size(decltype(previous_){}));
   struct sigaction action {};
-  action.sa_handler = RecordStop;
+  action.sa_sigaction = RecordStop;
+  // No SA_RESTART: a stop signal ends a call that waits, with EINTR.
+  action.sa_flags = SA_SIGINFO;
   // Every stop signal is held off while the handler runs, so the count stays exact.
   sigemptyset(&action.sa_mask);
-  for (int signal_number : kStopSignals) sigaddset(&action.sa_mask, signal_number);
-  for (std::size_t i = 0; i < kStopSignals.size(); ++i)
-    sigaction(kStopSignals[i], &action, &previous_[i]);
+  for (int signal_number : HandledSignals()) sigaddset(&action.sa_mask, signal_number);
+  for (int signal_number : kFaultSignals) sigaddset(&action.sa_mask, signal_number);
+  for (int signal_number : HandledSignals())
+    sigaction(signal_number, &action, &previous_actions[signal_number]);
+  for (int signal_number : kFaultSignals)
+    sigaction(signal_number, &action, &previous_actions[signal_number]);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGXFSZ, &ignore, &previous_xfsz_);
+  sigaction(SIGXFSZ, &ignore, &previous_actions[SIGXFSZ]);
 }
 
 StopSignals::~StopSignals() {
-  sigaction(SIGXFSZ, &previous_xfsz_, nullptr);
-  for (std::size_t i = 0; i < kStopSignals.size(); ++i)
-    sigaction(kStopSignals[i], &previous_[i], nullptr);
+  sigaction(SIGXFSZ, &previous_actions[SIGXFSZ], nullptr);
+  for (int signal_number : kFaultSignals)
+    sigaction(signal_number, &previous_actions[signal_number], nullptr);
+  for (int signal_number : HandledSignals())
+    sigaction(signal_number, &previous_actions[signal_number], nullptr);
 }
 
 const StopRequest& StopSignals::Request() { return stop_request; }
@@ -52,6 +93,8 @@ void StopSignals::Clear() {
   stop_request.signal_number = 0;
   stop_request.count = 0;
 }
+
+int StopSignalCount() { return stop_request.count; }
 
 void DieOfSignal(int signal_number) {
   struct sigaction fallback {};

@@ -10,9 +10,15 @@
 namespace quelbix::platform {
 
 // Every signal that another process or the terminal can send and whose
-// default is to end the process. The synchronous faults (SEGV, BUS, FPE, ILL)
-// are bugs, not requests, and keep their default.
+// default is to end the process: the classic ones, SIGSTKFLT and the
+// real-time range.
 std::span<const int> StopSignalNumbers();
+
+// The fault signals (SEGV, BUS, FPE, ILL, TRAP, SYS, ABRT). Sent by another
+// process (kill, sigqueue, tgkill; systemd's watchdog sends SIGABRT) they
+// are stop requests like the others; raised by a real fault or by our own
+// abort they keep their default: a core, no repair.
+std::span<const int> FaultSignalNumbers();
 
 // What the signals have asked so far. Written only by the signal handler.
 struct StopRequest {
@@ -26,7 +32,8 @@ struct StopRequest {
 
 // While alive, the stop signals are recorded instead of ending the process,
 // and SIGXFSZ is ignored so that a write past the file-size limit fails with
-// EFBIG instead of killing the process mid-write.
+// EFBIG instead of killing the process mid-write. A SIGPIPE that our own
+// write to a closed pipe raised is no request: the write fails with EPIPE.
 class StopSignals {
  public:
   StopSignals();
@@ -37,11 +44,11 @@ class StopSignals {
   static const StopRequest& Request();
   // For tests: forget earlier requests.
   static void Clear();
-
- private:
-  struct sigaction previous_[16];
-  struct sigaction previous_xfsz_;
 };
+
+// The number of stop signals that have come so far (0 while no StopSignals
+// is alive). A call that waits gives up once it has grown.
+int StopSignalCount();
 
 // Ends the process by signal_number with its default action, so that the
 // shell or xargs that started it sees the signal and stops too.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <fstream>
 
 #include "filter/char_table.h"
+#include "filter/settings_file.h"
 #include "platform/stop_signals.h"
 #include "tests/support/child_process.h"
 #include "tests/support/reported_layout.h"
@@ -128,7 +130,12 @@ class StripFaultTest : public ::testing::Test {
     options.env = {"XDG_CONFIG_DIRS=" + config_.path(), "XDG_RUNTIME_DIR=" + runtime_.path(),
                    // LeakSanitizer cannot run under ptrace.
                    "ASAN_OPTIONS=detect_leaks=0"};
-    options.env.insert(options.env.end(), env.begin(), env.end());
+    // An entry of env takes the place of the default of that name.
+    for (const std::string& entry : env) {
+      const std::string name = entry.substr(0, entry.find('=') + 1);
+      std::erase_if(options.env, [&](const std::string& e) { return e.starts_with(name); });
+      options.env.push_back(entry);
+    }
     options.output_path = Log();
     return options;
   }
@@ -138,8 +145,9 @@ class StripFaultTest : public ::testing::Test {
   static std::string Quelbix() { return testing::BinDir() + "/quelbix"; }
 
   // strace, counting only the calls on file, then the program on file.
-  std::vector<std::string> Strace(const std::string& file, std::vector<std::string> filters) const {
-    std::vector<std::string> args = {"-qq", "-o", StraceLog(), "-P", file};
+  std::vector<std::string> Strace(const std::string& file, std::vector<std::string> filters,
+                                  const std::string& log = {}) const {
+    std::vector<std::string> args = {"-qq", "-o", log.empty() ? StraceLog() : log, "-P", file};
     args.insert(args.end(), filters.begin(), filters.end());
     args.push_back(Quelbix());
     args.push_back(file);
@@ -148,6 +156,8 @@ class StripFaultTest : public ::testing::Test {
   int Run(const std::string& program, std::vector<std::string> args) {
     return Child(program, Options(std::move(args))).Wait();
   }
+  // The machine-wide set the runs of this test use.
+  void SaveTable(const CharTable& table) const { SaveSettingsFile(SettingsFileName(config_.path()), table); }
 
   FileLayout ReportedLayout() const {
     const std::optional<FileLayout> layout = testing::ParseReportedLayout(Output());
@@ -243,17 +253,342 @@ TEST_F(StripFaultTest, AFullFileSystemRefusesBeforeChangingAnything) {
   ExpectRerunFinishes(path, original);
 }
 
-// Past the size limit a write fails (SIGXFSZ is ignored during the pass).
-TEST_F(StripFaultTest, AFileSizeLimitFailsTheWriteWithoutDamage) {
+// A table that keeps NUL, so that holes are kept bytes and a gap cannot be
+// punched away.
+CharTable NulAllowed() {
+  CharTable table = DefaultSet();
+  table[0] = 1;
+  return table;
+}
+
+// A file system image on a loop device, mounted for the life of the test.
+class LoopMount {
+ public:
+  LoopMount(const std::string& image, const std::string& point, const char* mkfs,
+            std::vector<std::string> mkfs_options, std::uint64_t size)
+      : point_(point) {
+    Write(image, Bytes(1, 0), size - 1);
+    mkfs_options.push_back(image);
+    ChildOptions options;
+    options.args = std::move(mkfs_options);
+    if (Child(mkfs, options).Wait() != 0) return;
+    std::filesystem::create_directories(point);
+    // mount(8) sets up the loop device, and umount frees it again.
+    mounted_ = Mount(image, point);
+  }
+  ~LoopMount() {
+    if (mounted_) Unmount();
+  }
+  static bool Mount(const std::string& image, const std::string& point) {
+    ChildOptions options;
+    options.args = {"-o", "loop", image, point};
+    return Child("/bin/mount", options).Wait() == 0;
+  }
+  bool Unmount() {
+    ChildOptions options;
+    options.args = {point_};
+    mounted_ = Child("/bin/umount", options).Wait() != 0;
+    return !mounted_;
+  }
+  bool mounted() const { return mounted_; }
+  void Remounted() { mounted_ = true; }
+
+ private:
+  std::string point_;
+  bool mounted_ = false;
+};
+
+// Fills the file system of folder to the last block.
+void FillUp(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  const std::vector<char> chunk(1 << 16, 'x');
+  while (::write(fd, chunk.data(), chunk.size()) > 0) {
+  }
+  for (std::size_t size = 4096; size > 0; size /= 2)
+    while (::write(fd, chunk.data(), size) > 0) {
+    }
+  ::fsync(fd);
+  ::close(fd);
+}
+
+struct LimitCase {
+  const char* name;
+  bool nul_allowed;
+  friend void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FileSizeLimitTest : public StripFaultTest, public ::testing::WithParamInterface<LimitCase> {};
+
+// Past the size limit no write may reach, so a file larger than it is
+// refused before anything changes, whatever the table.
+TEST_P(FileSizeLimitTest, RefusesAFileLargerThanTheLimitUnchanged) {
+  const CharTable table = GetParam().nul_allowed ? NulAllowed() : DefaultSet();
+  SaveTable(table);
   const std::string path = dir_ / "file";
   Bytes original(512 << 10, 0);
   original.resize(2 << 20, 'A');
+  original[1 << 20] = 0x80;
   WriteFile(path, original);
   EXPECT_EQ(Run("/bin/bash", {"-c", "ulimit -f 1024 && exec \"$0\" \"$1\"", Quelbix(), path}), 1)
       << Output();
-  EXPECT_NE(Output().find("write failed: File too large"), std::string::npos) << Output();
+  EXPECT_NE(Output().find("larger than the file-size limit"), std::string::npos) << Output();
+  EXPECT_NE(Output().find("the file was not changed"), std::string::npos) << Output();
+  EXPECT_EQ(ReadFile(path), original);
+
+  std::filesystem::remove(Log());
+  EXPECT_EQ(Run("/bin/bash", {"-c", "ulimit -f 4096 && exec \"$0\" \"$1\"", Quelbix(), path}), 0)
+      << Output();
+  EXPECT_EQ(ReadFile(path), Filtered(original, table));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, FileSizeLimitTest,
+                         ::testing::Values(LimitCase{"nul_dropped", false}, LimitCase{"nul_allowed", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A read that a stuck network file system keeps interrupting: Ctrl-C ends
+// the pass's read, and a second one the repair's.
+TEST_F(StripFaultTest, InterruptsEndReadsThatKeepFailingWithEintr) {
+  const std::string path = dir_ / "file";
+  const Bytes original = testing::TextWithDrops(8 * kBlock, 40);
+  WriteFile(path, original);
+  Child strace("/usr/bin/strace",
+               Options(Strace(path, {"-e", "trace=pread64", "-e", "inject=pread64:error=EINTR:when=3+"})));
+  ASSERT_TRUE(testing::PollUntil([&] { return CountInFile(StraceLog(), "EINTR") >= 100; }));
+  const pid_t quelbix = OnlyChildOf(strace.pid());
+  ASSERT_GT(quelbix, 0);
+  ::kill(quelbix, SIGINT);
+  const int before = CountInFile(StraceLog(), "EINTR");
+  ASSERT_TRUE(testing::PollUntil([&] { return CountInFile(StraceLog(), "EINTR") >= before + 100; }));
+  EXPECT_FALSE(strace.Ended()) << "the repair waits for its read";
+  ::kill(quelbix, SIGINT);
+  EXPECT_EQ(strace.Wait(), 128 + SIGINT) << Output();
+  EXPECT_EQ(ReportedLayout().gap, GapState::kFilled) << Output();
+  EXPECT_NE(Output().find("interrupted by signal 2"), std::string::npos) << Output();
   testing::ExpectFileHoldsLayout(original, ReadFile(path), ReportedLayout(), DefaultSet());
   ExpectRerunFinishes(path, original);
+}
+
+// The length cannot be read again after a failed write: nothing is cut to a
+// length that was guessed, the gap is filled and the rest stays.
+TEST_F(StripFaultTest, AFailedFstatAfterAStopCutsNothing) {
+  const std::string path = dir_ / "file";
+  const Bytes original = testing::TextWithDrops(8 * kBlock + 1000, 41);
+  WriteFile(path, original);
+  EXPECT_EQ(Run("/usr/bin/strace",
+                Strace(path, {"-e", "trace=pwrite64,newfstatat,fstat", "-e", "inject=pwrite64:error=EIO:when=3+",
+                              "-e", "inject=newfstatat,fstat:error=ESTALE:when=4+"})),
+            1)
+      << Output();
+  EXPECT_NE(Output().find("fstat failed: Stale file handle"), std::string::npos) << Output();
+  const FileLayout layout = ReportedLayout();
+  EXPECT_EQ(layout.gap, GapState::kFilled) << Output();
+  EXPECT_EQ(ReadFile(path).size(), original.size()) << "nothing was cut";
+  testing::ExpectFileHoldsLayout(original, ReadFile(path), layout, DefaultSet());
+  ExpectRerunFinishes(path, original);
+}
+
+// Where the file system cannot reserve space, the holes the kept bytes will
+// fill must find it free: on a full file system the run refuses unchanged.
+TEST_F(StripFaultTest, WithoutReservationAFullFileSystemRefusesUnchanged) {
+  SaveTable(NulAllowed());
+  const std::string mount_point = dir_ / "small";
+  const ScopedMount tmpfs(mount_point, "tmpfs", "size=4m");
+  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
+  const std::string path = mount_point + "/file";
+  Write(path, testing::TextWithDrops(1 << 20, 42), 0);
+  Write(path, testing::TextWithDrops(1 << 20, 43), 2 << 20);
+  const Bytes original = ReadFile(path);
+  FillUp(mount_point + "/fill");
+
+  EXPECT_EQ(Run("/usr/bin/strace", Strace(path, {"-e", "trace=fallocate", "-e", "inject=fallocate:error=EOPNOTSUPP"})),
+            1)
+      << Output();
+  EXPECT_NE(Output().find("cannot reserve space"), std::string::npos) << Output();
+  EXPECT_NE(Output().find("the file was not changed"), std::string::npos) << Output();
+  EXPECT_EQ(ReadFile(path), original);
+
+  std::filesystem::remove(mount_point + "/fill");
+  std::filesystem::remove(Log());
+  EXPECT_EQ(Run(Quelbix(), {path}), 0) << Output();
+  EXPECT_EQ(ReadFile(path), Filtered(original, NulAllowed()));
+}
+
+// A copy-on-write file system filled to the brim: an overwrite, and even a
+// punch, needs new space. The run refuses unchanged or succeeds; it never
+// leaves repeated bytes.
+TEST_F(StripFaultTest, AFullCopyOnWriteFileSystemNeverRepeatsBytes) {
+  for (const bool nul_allowed : {false, true}) {
+    SCOPED_TRACE(nul_allowed ? "NUL allowed" : "NUL dropped");
+    const CharTable table = nul_allowed ? NulAllowed() : DefaultSet();
+    SaveTable(table);
+    const std::string mount_point = dir_ / "btrfs";
+    const LoopMount btrfs(dir_ / "btrfs.img", mount_point, "/usr/sbin/mkfs.btrfs", {"-q", "-f"}, 128 << 20);
+    ASSERT_TRUE(btrfs.mounted());
+    const std::string path = mount_point + "/file";
+    Bytes original = testing::TextWithDrops(8 << 20, 44);
+    for (std::size_t i = 0; i < original.size(); i += 97) original[i] = 0;
+    WriteFile(path, original);
+    FillUp(mount_point + "/fill");
+    std::filesystem::remove(Log());
+
+    const int status = Run(Quelbix(), {path});
+    const Bytes result = ReadFile(path);
+    if (status == 0) {
+      EXPECT_EQ(result, Filtered(original, table));
+    } else {
+      EXPECT_EQ(status, 1) << Output();
+      EXPECT_NE(Output().find("copy-on-write"), std::string::npos) << Output();
+      EXPECT_EQ(result, original) << Output();
+    }
+  }
+}
+
+// Two strips of one file from two sessions (two runtime folders, so the
+// instance lock does not hold them apart) and from another user: the file's
+// own lock makes them take turns, each read slowed so that they overlap.
+TEST_F(StripFaultTest, StripsOfOneFileFromOtherSessionsAndUsersTakeTurns) {
+  ::chmod(dir_.path().c_str(), 0777);
+  ::chmod(config_.path().c_str(), 0755);
+  const std::string path = dir_ / "file";
+  const Bytes original = testing::TextWithDrops(24 * kBlock, 45);
+  WriteFile(path, original);
+  ::chmod(path.c_str(), 0666);
+  const testing::TempDir other_runtime;
+  const testing::TempDir nobody_runtime;
+  ::chown(nobody_runtime.path().c_str(), 65534, 65534);
+  const std::vector<std::string> slowed = {"-e", "trace=pread64", "-e", "inject=pread64:delay_enter=20000"};
+
+  ChildOptions second_options =
+      Options(Strace(path, slowed, dir_ / "second.log"), {"XDG_RUNTIME_DIR=" + other_runtime.path()});
+  second_options.output_path = dir_ / "second.txt";
+  std::vector<std::string> as_nobody = {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/strace"};
+  const std::vector<std::string> nobody_strace = Strace(path, slowed, dir_ / "third.log");
+  as_nobody.insert(as_nobody.end(), nobody_strace.begin(), nobody_strace.end());
+  ChildOptions third_options = Options(as_nobody, {"XDG_RUNTIME_DIR=" + nobody_runtime.path()});
+  third_options.output_path = dir_ / "third.txt";
+
+  Child one("/usr/bin/strace", Options(Strace(path, slowed)));
+  Child two("/usr/bin/strace", second_options);
+  Child three("/usr/bin/setpriv", third_options);
+  EXPECT_EQ(one.Wait(), 0) << Output();
+  EXPECT_EQ(two.Wait(), 0) << testing::AsText(ReadFile(dir_ / "second.txt"));
+  EXPECT_EQ(three.Wait(), 0) << testing::AsText(ReadFile(dir_ / "third.txt"));
+  EXPECT_EQ(ReadFile(path), Filtered(original, DefaultSet()));
+}
+
+// Started with stdout and stderr closed, the program must not get the file as
+// descriptor 2 and write its messages into it: a long repair's warning here.
+TEST_F(StripFaultTest, ClosedStandardDescriptorsNeverCarryMessagesIntoTheFile) {
+  const std::string path = dir_ / "sparse";
+  const Bytes head = testing::TextWithDrops(4 * kBlock, 46);
+  const Bytes far_data(72 << 20, 'f');
+  Write(path, head, 0);
+  Write(path, far_data, 16 << 20);
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(std::uint64_t{128} << 20)), 0);
+  Bytes allowed = Filtered(head, DefaultSet());
+  allowed.insert(allowed.end(), far_data.begin(), far_data.end());
+
+  Child shell("/bin/bash", Options({"-c", "exec >&- 2>&- && exec /usr/bin/strace \"$@\"", "bash",
+                                    "-qq", "-o", StraceLog(), "-P", path, "-e", "trace=pread64", "-e",
+                                    "inject=pread64:delay_enter=40000:when=2+", Quelbix(), path}));
+  ASSERT_TRUE(testing::PollUntil([&] { return CountInFile(StraceLog(), "pread64(") >= 3; }));
+  const pid_t quelbix = OnlyChildOf(shell.pid());
+  ASSERT_GT(quelbix, 0);
+  ::kill(quelbix, SIGINT);
+  EXPECT_EQ(shell.Wait(), 128 + SIGINT);
+  EXPECT_EQ(AllowedBytesOfSparse(path), allowed);
+  EXPECT_EQ(CountInFile(path, "Ctrl-C"), 0);
+  EXPECT_EQ(CountInFile(path, "quelbix"), 0);
+}
+
+// A failed strip writes its message into a pipe nobody reads any more: the
+// status stays 1, it does not become death by SIGPIPE.
+TEST_F(StripFaultTest, ABrokenStderrPipeKeepsTheExitStatus) {
+  const std::string path = dir_ / "file";
+  WriteFile(path, testing::TextWithDrops(4 << 20, 47));
+  EXPECT_EQ(Run("/bin/bash", {"-c",
+                              "{ sleep 0.3; ulimit -f 1; exec \"$0\" \"$1\"; } 2>&1 | true; "
+                              "echo \"status ${PIPESTATUS[0]}\"",
+                              Quelbix(), path}),
+            0);
+  EXPECT_NE(Output().find("status 1"), std::string::npos) << Output();
+}
+
+// Sparse files stay as sparse as their result, and nothing reserved outlives
+// the run: a NUL-keeping strip with nothing to drop, and a strip stopped
+// before its first drop.
+TEST_F(StripFaultTest, ASparseFileKeepsItsHolesWhenNothingIsDropped) {
+  SaveTable(NulAllowed());
+  const std::string path = dir_ / "sparse";
+  Write(path, Bytes(4096, 'a'), 0);
+  Write(path, Bytes(4096, 'z'), 512 << 20);
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(std::uint64_t{1} << 30)), 0);
+  const std::uint64_t allocated = AllocatedBytes(path);
+  EXPECT_EQ(Run(Quelbix(), {path}), 0) << Output();
+  // An extent block or two may stay; the holes must not.
+  EXPECT_LT(AllocatedBytes(path), allocated + (64 << 10));
+  EXPECT_EQ(std::filesystem::file_size(path), std::uint64_t{1} << 30);
+}
+
+TEST_F(StripFaultTest, AStripStoppedBeforeItsFirstDropGivesBackWhatItReserved) {
+  const std::string path = dir_ / "sparse";
+  Bytes head(16 * kBlock, 'a');
+  Write(path, head, 0);
+  Write(path, testing::TextWithDrops(4 * kBlock, 48), 32 << 20);
+  const Bytes original = ReadFile(path);
+  const std::uint64_t allocated = AllocatedBytes(path);
+  Child strace("/usr/bin/strace",
+               Options(Strace(path, {"-e", "trace=pread64", "-e", "inject=pread64:delay_enter=40000:when=2+"})));
+  ASSERT_TRUE(testing::PollUntil([&] { return CountInFile(StraceLog(), "pread64(") >= 3; }));
+  const pid_t quelbix = OnlyChildOf(strace.pid());
+  ASSERT_GT(quelbix, 0);
+  ::kill(quelbix, SIGTERM);
+  EXPECT_EQ(strace.Wait(), 128 + SIGTERM) << Output();
+  EXPECT_NE(Output().find("the file was not changed"), std::string::npos) << Output();
+  EXPECT_EQ(ReadFile(path), original);
+  EXPECT_EQ(AllocatedBytes(path), allocated);
+}
+
+// EXT4_IOC_SHUTDOWN with EXT4_GOING_FLAGS_LOGFLUSH: the journal is committed
+// and the dirty data is lost, as in a power cut.
+constexpr unsigned long kExt4Shutdown = 0x8004587d;
+constexpr std::uint32_t kLogFlush = 1;
+
+// A power cut right after a successful strip leaves the stripped file, and
+// one after a run that had nothing to drop leaves the file as it was, with
+// its time stamp.
+TEST_F(StripFaultTest, APowerCutAfterSuccessLeavesTheStrippedFile) {
+  const std::string image = dir_ / "ext4.img";
+  const std::string mount_point = dir_ / "ext4";
+  LoopMount ext4(image, mount_point, "/usr/sbin/mkfs.ext4", {"-q", "-F"}, 64 << 20);
+  ASSERT_TRUE(ext4.mounted());
+  const std::string dirty = mount_point + "/dirty";
+  const std::string clean = mount_point + "/clean";
+  const Bytes original = testing::TextWithDrops(12 << 20, 49);
+  const Bytes kept = Bytes(3 << 20, 'k');
+  WriteFile(dirty, original);
+  WriteFile(clean, kept);
+  ::sync();
+  const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, clean.c_str(), past, 0), 0);
+  ::sync();
+
+  EXPECT_EQ(Run(Quelbix(), {dirty}), 0) << Output();
+  EXPECT_EQ(Run(Quelbix(), {clean}), 0) << Output();
+  const int fd = ::open(mount_point.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::uint32_t flags = kLogFlush;
+  ASSERT_EQ(::ioctl(fd, kExt4Shutdown, &flags), 0) << std::strerror(errno);
+  ::close(fd);
+  ASSERT_TRUE(ext4.Unmount());
+  ASSERT_TRUE(LoopMount::Mount(image, mount_point));
+  ext4.Remounted();
+
+  EXPECT_EQ(ReadFile(dirty), Filtered(original, DefaultSet()));
+  EXPECT_EQ(ReadFile(clean), kept);
+  struct stat info {};
+  ASSERT_EQ(::stat(clean.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mtim.tv_sec, 1000000000);
 }
 
 // A data block whose checksum no longer matches: every read of it fails.
@@ -307,7 +642,7 @@ TEST_F(StripFaultTest, AnUnreadableBlockIsLeftInPlaceBehindFiller) {
   EXPECT_EQ(layout.gap, GapState::kFilled) << said;
   ASSERT_TRUE(read_ok && middle_ok);
   EXPECT_EQ(testing::Slice(before, 0, layout.stripped_end),
-            Filtered(testing::Slice(original, 0, layout.stripped_source), DefaultSet()));
+            Filtered(testing::Slice(original, 0, layout.next_to_read), DefaultSet()));
   EXPECT_EQ(Filtered(testing::Slice(before, layout.stripped_end, layout.GapEnd()), DefaultSet()), Bytes{});
   EXPECT_EQ(middle, testing::Slice(original, layout.GapEnd(), bad));
   EXPECT_EQ(after, testing::Slice(original, bad + 4096, original.size()));
@@ -334,17 +669,32 @@ TEST_P(StopSignalTest, StopsMidPassAndEndsByTheSignal) {
 
   const FileLayout layout = ReportedLayout();
   EXPECT_EQ(layout.gap, GapState::kClosed) << Output();
-  EXPECT_GT(layout.stripped_source, 0u);
-  EXPECT_LT(layout.stripped_source, original.size()) << "the signal landed mid-pass";
+  EXPECT_GT(layout.next_to_read, 0u);
+  EXPECT_LT(layout.next_to_read, original.size()) << "the signal landed mid-pass";
   EXPECT_NE(Output().find("interrupted by signal " + std::to_string(signal_number)), std::string::npos)
       << Output();
   testing::ExpectFileHoldsLayout(original, ReadFile(path), layout, DefaultSet());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest,
-                         ::testing::ValuesIn(platform::StopSignalNumbers().begin(),
-                                             platform::StopSignalNumbers().end()),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+// Every stop signal but the middle of the real-time range, and the fault
+// signals, which another process sent.
+std::vector<int> SignalsToSend() {
+  std::vector<int> signals;
+  for (int number : platform::StopSignalNumbers())
+    if (number < SIGRTMIN || number == SIGRTMIN || number == SIGRTMAX) signals.push_back(number);
+  const std::span<const int> faults = platform::FaultSignalNumbers();
+  signals.insert(signals.end(), faults.begin(), faults.end());
+  return signals;
+}
+
+std::string SignalName(int number) {
+  if (number == SIGRTMIN) return "RTMIN";
+  if (number == SIGRTMAX) return "RTMAX";
+  return sigabbrev_np(number);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::ValuesIn(SignalsToSend()),
+                         [](const auto& info) { return SignalName(info.param); });
 
 // A second Ctrl-C while the rest of a large sparse file is being moved down
 // stops at once: the gap is punched out instead, the holes stay holes, and the
@@ -374,7 +724,7 @@ TEST_F(StripFaultTest, ASecondInterruptStopsTheRepairAtOnce) {
 
   const FileLayout layout = ReportedLayout();
   EXPECT_EQ(layout.gap, GapState::kFilled) << Output();
-  EXPECT_LT(layout.moved, far - layout.stripped_source + far_data.size()) << "the move stopped early";
+  EXPECT_LT(layout.moved, far - layout.next_to_read + far_data.size()) << "the move stopped early";
   EXPECT_EQ(AllowedBytesOfSparse(path), allowed);
   EXPECT_LE(AllocatedBytes(path), allocated) << "the repair frees, it does not allocate";
 }

@@ -357,7 +357,7 @@ TEST(StripPassBlocks, BoundariesWithEveryKernel) {
         const PassReport report = StripPass(target, table, options);
         const Bytes expected = testing::Filtered(c.content, table);
         ASSERT_EQ(report.status, PassStatus::kDone);
-        EXPECT_EQ(report.layout.stripped_source, c.content.size());
+        EXPECT_EQ(report.layout.next_to_read, c.content.size());
         EXPECT_EQ(report.layout.stripped_end, expected.size());
         EXPECT_EQ(report.layout.length, expected.size());
         ASSERT_EQ(target.content(), expected);

@@ -99,7 +99,7 @@ void ExpectMessageGivesLayout(const PassReport& report) {
   const std::string message = DescribeStoppedPass(report);
   const std::optional<FileLayout> said = testing::ParseReportedLayout(message);
   ASSERT_TRUE(said.has_value()) << message;
-  EXPECT_EQ(said->stripped_source, report.layout.stripped_source) << message;
+  EXPECT_EQ(said->next_to_read, report.layout.next_to_read) << message;
   EXPECT_EQ(said->stripped_end, report.layout.stripped_end) << message;
   EXPECT_EQ(said->moved, report.layout.moved) << message;
   EXPECT_EQ(said->gap, report.layout.gap) << message;
@@ -119,10 +119,10 @@ const Bytes& FaultContent() {
   return content;
 }
 
-class StripFaultTest : public ::testing::TestWithParam<FaultCase> {};
+class PassFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
 // Each fault is injected at every call it can hit, one run per call.
-TEST_P(StripFaultTest, KeepsTheAllowedBytesWhereverItLands) {
+TEST_P(PassFaultTest, KeepsTheAllowedBytesWhereverItLands) {
   const CharTable table = DefaultSet();
   const Bytes& content = FaultContent();
   bool landed_mid_pass = false;
@@ -133,7 +133,7 @@ TEST_P(StripFaultTest, KeepsTheAllowedBytesWhereverItLands) {
     const PassReport report = Pass(target, table);
     ExpectLayoutHolds(content, target.content(), report, table);
     if (report.status == PassStatus::kStopped && report.layout.stripped_end > 0 &&
-        report.layout.stripped_source < content.size()) {
+        report.layout.next_to_read < content.size()) {
       landed_mid_pass = true;
       EXPECT_NE(report.failed_call, nullptr);
       EXPECT_EQ(report.layout.gap, GetParam().gap);
@@ -144,7 +144,7 @@ TEST_P(StripFaultTest, KeepsTheAllowedBytesWhereverItLands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Faults, StripFaultTest,
+    Faults, PassFaultTest,
     ::testing::Values(
         FaultCase{"read_once", [](MemoryTarget& t, int call) { t.fail_read_at = call; },
                   GapState::kClosed},
@@ -184,7 +184,7 @@ TEST(StripPassTest, AGapThatCanBeNeitherClosedNorFilledIsReportedAsStale) {
   EXPECT_EQ(report.layout.gap, GapState::kStale);
   EXPECT_STREQ(report.repair_call, "write");
   EXPECT_EQ(Filtered(Slice(target.content(), 0, report.layout.stripped_end), DefaultSet()),
-            Filtered(Slice(content, 0, report.layout.stripped_source), DefaultSet()));
+            Filtered(Slice(content, 0, report.layout.next_to_read), DefaultSet()));
 }
 
 // Everything is stripped but the tail cannot be cut off: it is punched out
@@ -240,7 +240,7 @@ TEST(StripPassTest, ASignalStopsThePassAtABlockAndClosesTheGap) {
   platform::StopSignals::Clear();
   ASSERT_EQ(report.status, PassStatus::kStopped);
   EXPECT_EQ(report.signal_number, SIGTERM);
-  EXPECT_EQ(report.layout.stripped_source, 3 * kBlock)
+  EXPECT_EQ(report.layout.next_to_read, 3 * kBlock)
       << "the block being read when the signal came is finished";
   EXPECT_EQ(report.layout.gap, GapState::kClosed);
   const Bytes rest(content.begin() + 3 * kBlock, content.end());
@@ -304,7 +304,7 @@ class HugeTarget : public StripTarget {
     length = new_length;
     return 0;
   }
-  std::uint64_t Size() override { return length; }
+  platform::Position Size() override { return {length, 0}; }
 };
 
 TEST(StripPassTest, PositionsPastFourGiBAreExact) {
@@ -313,7 +313,7 @@ TEST(StripPassTest, PositionsPastFourGiBAreExact) {
   options.block_size = 1 << 20;
   const PassReport report = StripPass(target, DefaultSet(), options);
   EXPECT_EQ(report.status, PassStatus::kDone);
-  EXPECT_EQ(report.layout.stripped_source, HugeTarget::kZeros + HugeTarget::kTail.size());
+  EXPECT_EQ(report.layout.next_to_read, HugeTarget::kZeros + HugeTarget::kTail.size());
   EXPECT_EQ(target.length, HugeTarget::kTail.size());
   EXPECT_EQ(target.written, HugeTarget::kTail);
 }

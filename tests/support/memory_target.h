@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "filter/strip_pass.h"
+#include "filter/strip_target.h"
 #include "tests/support/temp_dir.h"
 
 namespace quelbix::testing {
@@ -55,7 +56,7 @@ class MemoryTarget : public StripTarget {
     content_.resize(length);
     return 0;
   }
-  std::uint64_t Size() override { return content_.size(); }
+  platform::Position Size() override { return {content_.size(), 0}; }
   int PunchHole(std::uint64_t offset, std::uint64_t length) override {
     if (!can_punch) return EOPNOTSUPP;
     std::fill_n(content_.begin() + static_cast<std::ptrdiff_t>(offset), length, 0);

@@ -31,7 +31,7 @@ inline std::optional<FileLayout> ParseReportedLayout(const std::string& message)
   std::smatch match;
   if (!std::regex_search(message, match, kLayout)) return std::nullopt;
   FileLayout layout;
-  layout.stripped_source = std::stoull(match[1]);
+  layout.next_to_read = std::stoull(match[1]);
   layout.stripped_end = std::stoull(match[2]);
   layout.moved = match[3].matched ? std::stoull(match[3]) : 0;
   if (match[4].matched) {
@@ -51,15 +51,15 @@ template <typename Table>
 void ExpectFileHoldsLayout(const Bytes& original, const Bytes& result, const FileLayout& layout,
                            const Table& table) {
   ASSERT_EQ(layout.length, result.size());
-  ASSERT_LE(layout.stripped_source + layout.moved, original.size());
+  ASSERT_LE(layout.next_to_read + layout.moved, original.size());
   EXPECT_EQ(Slice(result, 0, layout.stripped_end),
-            Filtered(Slice(original, 0, layout.stripped_source), table));
+            Filtered(Slice(original, 0, layout.next_to_read), table));
   EXPECT_EQ(Slice(result, layout.stripped_end, layout.GapBegin()),
-            Slice(original, layout.stripped_source, layout.stripped_source + layout.moved));
+            Slice(original, layout.next_to_read, layout.next_to_read + layout.moved));
   if (layout.gap == GapState::kFilled) {
     EXPECT_EQ(Filtered(Slice(result, layout.GapBegin(), layout.GapEnd()), table), Bytes{});
   }
-  const std::uint64_t rest = layout.stripped_source + layout.moved;
+  const std::uint64_t rest = layout.next_to_read + layout.moved;
   EXPECT_EQ(Slice(result, layout.GapEnd(), result.size()), Slice(original, rest, original.size()));
   if (layout.gap != GapState::kStale) {
     EXPECT_EQ(Filtered(result, table), Filtered(original, table));

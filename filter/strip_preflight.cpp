@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+#include "filter/strip_preflight.h"
+
+#include <algorithm>
+
+namespace quelbix {
+
+namespace {
+
+std::string Bytes(std::uint64_t count) { return std::to_string(count) + " bytes"; }
+
+// The kept bytes end below this offset: holes read as zeros, so where NUL is
+// dropped they fit in the data, and where it is kept no data lands past the
+// end of the last data.
+std::uint64_t KeptBytesLimit(const Preflight& pre, const CharTable& table) {
+  if (table[0] != 0) return pre.holes.DataEndBelow(pre.size);
+  return pre.size - pre.holes.HoleBytesIn(0, pre.size);
+}
+
+std::vector<ByteRange> HolesBelow(const HoleMap& holes, std::uint64_t limit) {
+  std::vector<ByteRange> below;
+  for (const ByteRange& hole : holes.holes()) {
+    if (hole.begin >= limit) break;
+    below.push_back({hole.begin, std::min(hole.end, limit)});
+  }
+  return below;
+}
+
+std::uint64_t TotalBytes(const std::vector<ByteRange>& ranges) {
+  std::uint64_t total = 0;
+  for (const ByteRange& range : ranges) total += range.size();
+  return total;
+}
+
+// The space a pass may need beyond what the file holds: on a copy-on-write
+// file system every rewritten byte needs new space until the old extents are
+// released, and the pass and its repair rewrite at most all the data once.
+void CheckSpace(StripTarget& target, const std::vector<ByteRange>& to_fill, Preflight& pre) {
+  const platform::FileSystemFacts facts = target.FileSystem();
+  if (!facts.ok()) {
+    pre.failed_call = "statfs";
+    pre.error = facts.error;
+    return;
+  }
+  if (!facts.copy_on_write) return;
+  const std::uint64_t needed = pre.size - pre.holes.HoleBytesIn(0, pre.size) + TotalBytes(to_fill);
+  if (facts.free_bytes < needed)
+    pre.refusal = "not enough free space to strip safely on this copy-on-write file system (it needs " +
+                  Bytes(needed) + ", " + Bytes(facts.free_bytes) + " are free)";
+}
+
+void Reserve(StripTarget& target, const std::vector<ByteRange>& to_fill, Preflight& pre) {
+  for (const ByteRange& hole : to_fill) {
+    const int error = target.Allocate(hole.begin, hole.size());
+    if (error == 0) {
+      pre.reserved.push_back(hole);
+      continue;
+    }
+    GiveBackReserved(target, pre.reserved, 0, pre.size);
+    pre.reserved.clear();
+    if (error != EOPNOTSUPP) {
+      pre.failed_call = "reserve";
+      pre.error = error;
+      return;
+    }
+    // No reservation here: then the space must simply be free.
+    const platform::FileSystemFacts facts = target.FileSystem();
+    const std::uint64_t needed = TotalBytes(to_fill);
+    if (!facts.ok()) {
+      pre.failed_call = "statfs";
+      pre.error = facts.error;
+    } else if (facts.free_bytes < needed) {
+      pre.refusal = "the file system cannot reserve space, and the holes the kept bytes will fill need " +
+                    Bytes(needed) + ", " + Bytes(facts.free_bytes) + " are free";
+    }
+    return;
+  }
+}
+
+}  // namespace
+
+Preflight PrepareForPass(StripTarget& target, const CharTable& table) {
+  Preflight pre;
+  const platform::Position size = target.Size();
+  if (!size.ok()) {
+    pre.failed_call = "fstat";
+    pre.error = size.error;
+    return pre;
+  }
+  pre.size = size.value;
+  // Every write of the pass and its repair lies below the file's end.
+  if (const std::uint64_t limit = target.FileSizeLimit(); pre.size > limit) {
+    pre.refusal = "the file is larger than the file-size limit (ulimit -f) of " + Bytes(limit) +
+                  ", past which no write may reach";
+    return pre;
+  }
+  HoleMapResult holes = MapHoles(target, pre.size);
+  if (holes.failed_call != nullptr) {
+    pre.failed_call = holes.failed_call;
+    pre.error = holes.error;
+    return pre;
+  }
+  pre.holes = std::move(holes.map);
+  const std::vector<ByteRange> to_fill = HolesBelow(pre.holes, KeptBytesLimit(pre, table));
+  CheckSpace(target, to_fill, pre);
+  if (!pre.ok()) return pre;
+  Reserve(target, to_fill, pre);
+  return pre;
+}
+
+void GiveBackReserved(StripTarget& target, const std::vector<ByteRange>& reserved,
+                      std::uint64_t begin, std::uint64_t end) {
+  for (const ByteRange& range : reserved) {
+    const std::uint64_t from = std::max(range.begin, begin);
+    const std::uint64_t to = std::min(range.end, end);
+    if (from < to) target.PunchHole(from, to - from);
+  }
+}
+
+}  // namespace quelbix

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+// What a pass makes sure of before it changes a byte: that no write it or
+// its repair may need can be refused for the file-size limit or for want of
+// space. Where that cannot be made sure, the pass does not start.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "filter/char_table.h"
+#include "filter/strip_holes.h"
+#include "filter/strip_layout.h"
+#include "filter/strip_target.h"
+
+namespace quelbix {
+
+struct Preflight {
+  std::uint64_t size = 0;
+  HoleMap holes;
+  std::vector<ByteRange> reserved;  // holes now allocated for the kept bytes
+  // Why the pass must not start; the file is then unchanged.
+  std::string refusal;
+  const char* failed_call = nullptr;
+  int error = 0;
+
+  bool ok() const { return refusal.empty() && failed_call == nullptr; }
+};
+
+// Reads the size and the holes, checks the limits and reserves the holes
+// that the kept bytes will fill. Reserving changes no byte of the file; on
+// failure what was reserved is freed again.
+Preflight PrepareForPass(StripTarget& target, const CharTable& table);
+
+// Frees what was reserved in [begin, end), where no kept byte was written:
+// zeros over zeros, so no byte changes.
+void GiveBackReserved(StripTarget& target, const std::vector<ByteRange>& reserved,
+                      std::uint64_t begin, std::uint64_t end);
+
+}  // namespace quelbix
