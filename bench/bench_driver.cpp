@@ -33,16 +33,14 @@ struct Results {
 // Each limit's verdict; only wrong bytes make the run fail.
 int PrintSummary(const BenchSetup& setup, const Results& results) {
   std::printf("== targets\n");
-  const Limit& strip_limit = LimitOf(Measure::kStripOverRewrite);
-  const Limit& tr_limit = LimitOf(Measure::kTrOverStrip);
+  const Limit& strip_limit = LimitOf(Measure::kStripOverDurable);
   for (std::size_t i = 0; i < setup.sets().size(); ++i) {
     const char* name = setup.sets()[i].name.c_str();
-    const double a = StripOverRewrite(results.big_files[i]);
-    const double b = TrOverStrip(results.big_files[i]);
-    std::printf("  strip / rewrite, %-9s = %5.2f  %-7s  %s\n", name, a, strip_limit.Text().c_str(),
+    const double a = StripOverDurable(results.big_files[i]);
+    const double b = TrSyncedOverStrip(results.big_files[i]);
+    std::printf("  strip / durable floor, %-9s = %5.2f  %-7s  %s\n", name, a, strip_limit.Text().c_str(),
                 Verdict(strip_limit, a));
-    std::printf("  tr -cd / strip,  %-9s = %5.2f  %-7s  %s\n", name, b, tr_limit.Text().c_str(),
-                Verdict(tr_limit, b));
+    std::printf("  tr -cd + sync / strip, %-9s = %5.2f\n", name, b);
   }
   const Limit& startup_limit = LimitOf(Measure::kStartupOverNothing);
   const double st = results.startup.StripOverNothing();

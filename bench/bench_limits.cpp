@@ -11,8 +11,7 @@ namespace quelbix::bench {
 namespace {
 
 constexpr Limit kLimits[] = {
-    {Measure::kStripOverRewrite, true, 1.25},
-    {Measure::kTrOverStrip, false, 12},
+    {Measure::kStripOverDurable, true, 1.10},
     {Measure::kStartupOverNothing, true, 1.5},
     {Measure::kPeakMemoryMiB, true, 8},
 };

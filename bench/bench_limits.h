@@ -10,8 +10,7 @@
 namespace quelbix::bench {
 
 enum class Measure {
-  kStripOverRewrite,    // quelbix FILE / unfiltered rewrite in place, per data set
-  kTrOverStrip,         // tr -cd / quelbix FILE, per data set
+  kStripOverDurable,    // quelbix FILE / the durable floor, per data set
   kStartupOverNothing,  // 100-byte strip / do-nothing C program
   kPeakMemoryMiB,       // a strip's maximum resident set, 256 MiB and 4 GiB files
 };

@@ -125,6 +125,12 @@ Command BenchSetup::Rewrite(const std::string& file, std::size_t block) const {
   return {{options_.rewrite, file, std::to_string(block)}, "", ""};
 }
 
+Command BenchSetup::DurableRewrite(const std::string& file, std::uint64_t cut_length) const {
+  return {{options_.rewrite, file, std::to_string(StripOptions{}.block_size), std::to_string(cut_length)}, "", ""};
+}
+
+Command BenchSetup::SyncTrOutput() const { return {{"/bin/sync", "-d", TrOutput()}, "", ""}; }
+
 Command BenchSetup::Tr(const std::string& file) const {
   return {{options_.tr, "-cd", kTrSet}, file, TrOutput()};
 }

@@ -61,7 +61,11 @@ class BenchSetup {
 
   Command Quelbix(const std::string& file) const;
   Command Rewrite(const std::string& file, std::size_t block = kMiB) const;
+  // The rewrite with the strip's syncs and its cut to cut_length: the floor
+  // of a durable strip.
+  Command DurableRewrite(const std::string& file, std::uint64_t cut_length) const;
   Command Tr(const std::string& file) const;
+  Command SyncTrOutput() const;
 
  private:
   const BenchOptions& options_;

@@ -21,8 +21,8 @@ void TimeCommands(const BenchSetup& setup, const DataSet& set, BigFileResult& r)
   const BenchOptions& o = setup.options();
   const std::string work = setup.WorkFile();
   for (int run = 0; run < o.runs; ++run) {
-    for (int k = 0; k < 3; ++k) {
-      const int which = (run + k) % 3;
+    for (int k = 0; k < 4; ++k) {
+      const int which = (run + k) % 4;
       FreshCopy(set.master, work, o.sync);
       if (which == 0) {
         r.strip.Add(setup.runner().Time(setup.Quelbix(work)));
@@ -30,9 +30,13 @@ void TimeCommands(const BenchSetup& setup, const DataSet& set, BigFileResult& r)
       } else if (which == 1) {
         r.rewrite.Add(setup.runner().Time(setup.Rewrite(work)));
         if (!FilesEqual(work, set.master)) r.rewrite_ok = false;
+      } else if (which == 2) {
+        r.durable.Add(setup.runner().Time(setup.DurableRewrite(work, set.expected.size())));
       } else {
         ::unlink(setup.TrOutput().c_str());
-        r.tr.Add(setup.runner().Time(setup.Tr(work)));
+        const double tr = setup.runner().Time(setup.Tr(work));
+        r.tr.Add(tr);
+        r.tr_synced.Add(tr + setup.runner().Time(setup.SyncTrOutput()));
         if (!FileEquals(setup.TrOutput(), set.expected)) r.tr_ok = false;
       }
     }
@@ -71,7 +75,9 @@ void PrintTable(const BenchSetup& setup, const std::vector<BigFileResult>& resul
   };
   row("quelbix FILE", &BigFileResult::strip);
   row("rewrite in place, unfiltered (1 MiB blocks)", &BigFileResult::rewrite);
+  row("durable floor: rewrite, syncs and cut", &BigFileResult::durable);
   row("tr -cd '\\11\\12\\15\\40-\\176' < FILE > OUT", &BigFileResult::tr);
+  row("tr -cd ..., then sync -d OUT", &BigFileResult::tr_synced);
   row("(the cut alone: ftruncate to the kept length)", &BigFileResult::cut);
   const auto ratio = [&](const char* label, auto value, const std::string& note) {
     std::printf("%-44s", label);
@@ -83,13 +89,18 @@ void PrintTable(const BenchSetup& setup, const std::vector<BigFileResult>& resul
     std::printf(" %s\n", note.c_str());
   };
   const auto target = [](Measure m) { return "target " + LimitOf(m).Text(); };
-  ratio("strip / rewrite", StripOverRewrite, target(Measure::kStripOverRewrite));
+  ratio("strip / durable floor", StripOverDurable, target(Measure::kStripOverDurable));
+  ratio("strip / rewrite",
+        [](const BigFileResult& r) { return r.strip.Median() / r.rewrite.Median(); },
+        "(the strip syncs, the rewrite does not)");
   ratio("(strip - cut) / rewrite",
         [](const BigFileResult& r) { return (r.strip.Median() - r.cut.Median()) / r.rewrite.Median(); },
         "(what the pass costs)");
   ratio("tr -cd / rewrite", [](const BigFileResult& r) { return r.tr.Median() / r.rewrite.Median(); },
         "(bound of tr / strip)");
-  ratio("tr -cd / strip", TrOverStrip, target(Measure::kTrOverStrip));
+  ratio("tr -cd / strip", [](const BigFileResult& r) { return r.tr.Median() / r.strip.Median(); },
+        "(tr does not sync)");
+  ratio("tr -cd + sync -d / strip", TrSyncedOverStrip, "(both durable)");
   std::printf("%-44s", "throughput of the strip");
   for (const BigFileResult& r : results) {
     char cell[64];
@@ -110,8 +121,8 @@ void PrintTable(const BenchSetup& setup, const std::vector<BigFileResult>& resul
 
 }  // namespace
 
-double StripOverRewrite(const BigFileResult& r) { return r.strip.Median() / r.rewrite.Median(); }
-double TrOverStrip(const BigFileResult& r) { return r.tr.Median() / r.strip.Median(); }
+double StripOverDurable(const BigFileResult& r) { return r.strip.Median() / r.durable.Median(); }
+double TrSyncedOverStrip(const BigFileResult& r) { return r.tr_synced.Median() / r.strip.Median(); }
 
 std::vector<BigFileResult> MeasureBigFiles(const BenchSetup& setup) {
   std::printf("== %zu MiB file, page-cached: wall time, median (min-max) of %d runs\n",

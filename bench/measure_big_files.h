@@ -13,6 +13,8 @@ namespace quelbix::bench {
 
 struct BigFileResult {
   Samples strip, rewrite, tr;
+  Samples durable;    // the rewrite with the strip's syncs and cut: its floor
+  Samples tr_synced;  // tr -cd, then sync -d of its output
   Samples cut;  // ftruncate of a fresh copy to the kept length, alone
   bool quelbix_ok = true;   // quelbix = scalar kernel
   bool tr_ok = true;        // tr -cd = scalar kernel
@@ -21,8 +23,8 @@ struct BigFileResult {
 };
 
 // The ratios the limits judge.
-double StripOverRewrite(const BigFileResult& r);
-double TrOverStrip(const BigFileResult& r);
+double StripOverDurable(const BigFileResult& r);
+double TrSyncedOverStrip(const BigFileResult& r);
 
 // One result per data set, in the order of setup.sets(); prints the table.
 std::vector<BigFileResult> MeasureBigFiles(const BenchSetup& setup);

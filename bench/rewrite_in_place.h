@@ -17,7 +17,12 @@
 namespace quelbix::bench {
 
 // Returns 0, or the errno of the call that failed.
-inline int RewriteInPlace(const char* path, std::size_t block) {
+// With durable_length: what the strip does to make its result durable, with
+// the same calls: write-back started every 8 MiB written, then fdatasync,
+// the cut to durable_length, and fdatasync again.
+inline constexpr off_t kWritebackBytes = off_t{8} << 20;
+
+inline int RewriteInPlace(const char* path, std::size_t block, off_t durable_length = -1) {
   const int fd = ::open(path, O_RDWR | O_CLOEXEC);
   if (fd < 0) return errno;
   const std::unique_ptr<unsigned char[]> buffer(new unsigned char[block]);
@@ -39,7 +44,13 @@ inline int RewriteInPlace(const char* path, std::size_t block) {
       else put += static_cast<std::size_t>(n);
     }
     offset += static_cast<off_t>(got);
+    if (durable_length >= 0 && offset % kWritebackBytes < static_cast<off_t>(got))
+      ::sync_file_range(fd, offset - kWritebackBytes < 0 ? 0 : offset - kWritebackBytes, kWritebackBytes,
+                        SYNC_FILE_RANGE_WRITE);
     if (error != 0 || got < block) break;
+  }
+  if (durable_length >= 0 && error == 0) {
+    if (::fdatasync(fd) != 0 || ::ftruncate(fd, durable_length) != 0 || ::fdatasync(fd) != 0) error = errno;
   }
   if (::close(fd) != 0 && error == 0) error = errno;
   return error;

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+// quelbix --progress: how far a strip has come, on stderr. On a terminal one
+// line, redrawn a few times a second and cleared at the end; elsewhere (a log
+// file, a pipe) a plain line every few seconds.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace quelbix {
+
+class ProgressLine {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  ProgressLine(std::string name, std::FILE* out, bool terminal);
+  ~ProgressLine();  // clears the line on a terminal
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  // Bytes done of total, at the time now.
+  void Update(std::uint64_t done, std::uint64_t total, Clock::time_point now = Clock::now());
+
+  // "1.5 GiB of 4.0 GiB (37%), 812 MB/s, 3 s left".
+  static std::string Text(std::uint64_t done, std::uint64_t total, double seconds);
+
+ private:
+  const std::string name_;
+  std::FILE* const out_;
+  const bool terminal_;
+  const Clock::time_point start_;
+  Clock::time_point next_;
+  bool drawn_ = false;
+};
+
+}  // namespace quelbix
