@@ -92,8 +92,9 @@ StripOutcome StripFile(const char* path, const CharTable& table, const StripOpti
   // A small file gets a small buffer: fresh memory costs start-up time.
   const platform::Position size = file.Size();
   StripOptions effective = options;
-  effective.block_size = static_cast<std::size_t>(
-      std::min<std::uint64_t>(options.block_size, std::max<std::uint64_t>(size.value, 1)));
+  if (size.ok())
+    effective.block_size = static_cast<std::size_t>(
+        std::min<std::uint64_t>(options.block_size, std::max<std::uint64_t>(size.value, 1)));
 
   PosixStripTarget target(file);
   const PassReport report = StripPass(target, table, effective);

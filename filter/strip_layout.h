@@ -63,6 +63,8 @@ struct FileLayout {
   std::uint64_t next_to_read = 0;  // the first byte of the original not yet read
   std::uint64_t moved = 0;
   GapState gap = GapState::kClosed;
+  // With a stale gap: how many of its first bytes do hold filler.
+  std::uint64_t filled = 0;
   std::uint64_t length = 0;
 
   std::uint64_t GapBegin() const { return stripped_end + moved; }

@@ -87,6 +87,7 @@ void FillGap(StripTarget& target, const CharTable& table, std::span<std::uint8_t
                                              : WriteRepeated(target, buffer, filler, begin, end - begin);
   if (!put.ok()) {
     layout.gap = GapState::kStale;
+    layout.filled = put.bytes;
     RecordRepairFailure(report, "write", put.error);
   }
 }

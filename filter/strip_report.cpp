@@ -47,10 +47,14 @@ std::string Contents(const FileLayout& layout) {
     text += ", then bytes that are not allowed (offsets " + Span(layout.GapBegin(), rest_begin) +
             "), then the rest unchanged (offsets " + Span(rest_begin, layout.length) +
             "); run again to remove them and finish";
-  else
+  else {
+    const std::uint64_t damaged = layout.GapBegin() + layout.filled;
+    if (layout.filled > 0)
+      text += ", then bytes that are not allowed (offsets " + Span(layout.GapBegin(), damaged) + ")";
     text += ", then bytes that may repeat allowed ones: the file is damaged at offsets " +
-            Span(layout.GapBegin(), rest_begin) + "; the rest is unchanged (offsets " +
+            Span(damaged, rest_begin) + "; the rest is unchanged (offsets " +
             Span(rest_begin, layout.length) + ")";
+  }
   return text;
 }
 

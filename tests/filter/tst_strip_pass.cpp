@@ -183,6 +183,15 @@ TEST(StripPassTest, AGapThatCanBeNeitherClosedNorFilledIsReportedAsStale) {
   EXPECT_EQ(report.error, ENOSPC);
   EXPECT_EQ(report.layout.gap, GapState::kStale);
   EXPECT_STREQ(report.repair_call, "write");
+  // What the filler did reach is named apart from the damage.
+  const std::uint64_t damaged = report.layout.GapBegin() + report.layout.filled;
+  EXPECT_GT(report.layout.filled, 0u);
+  EXPECT_EQ(Filtered(Slice(target.content(), report.layout.GapBegin(), damaged), DefaultSet()), Bytes{});
+  const std::string message = DescribeStoppedPass(report);
+  EXPECT_NE(message.find("damaged at offsets " + std::to_string(damaged) + "-" +
+                         std::to_string(report.layout.GapEnd())),
+            std::string::npos)
+      << message;
   EXPECT_EQ(Filtered(Slice(target.content(), 0, report.layout.stripped_end), DefaultSet()),
             Filtered(Slice(content, 0, report.layout.next_to_read), DefaultSet()));
 }

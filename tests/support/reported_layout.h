@@ -26,7 +26,8 @@ inline std::optional<FileLayout> ParseReportedLayout(const std::string& message)
       "holds its first ([0-9]+) bytes stripped \\(offsets 0-([0-9]+)\\)"
       "(?:, the next ([0-9]+) bytes of the original unchanged \\(offsets [0-9]+-[0-9]+\\))?"
       "(?:, followed by the rest unchanged \\(offsets [0-9]+-([0-9]+)\\)"
-      "|, then bytes that (are not allowed \\(offsets|may repeat allowed ones: the file is damaged at offsets) "
+      "|, then bytes that (are not allowed \\(offsets|(?:are not allowed \\(offsets [0-9]+-[0-9]+\\), then bytes that )?"
+      "may repeat allowed ones: the file is damaged at offsets) "
       "[0-9]+-[0-9]+\\)?[;,] (?:then )?the rest (?:is )?unchanged \\(offsets [0-9]+-([0-9]+)\\))");
   std::smatch match;
   if (!std::regex_search(message, match, kLayout)) return std::nullopt;
@@ -39,7 +40,7 @@ inline std::optional<FileLayout> ParseReportedLayout(const std::string& message)
     layout.length = std::stoull(match[4]);
     layout.moved = layout.length - layout.stripped_end;
   } else {
-    layout.gap = match[5].str().starts_with("are") ? GapState::kFilled : GapState::kStale;
+    layout.gap = match[5].str().find("may repeat") == std::string::npos ? GapState::kFilled : GapState::kStale;
     layout.length = std::stoull(match[6]);
   }
   return layout;
