@@ -49,10 +49,11 @@ chown "$user:$group" "$box/calls"
 mkdir -m 755 "$work/bin" "$work/no-pkexec"
 cat >"$work/bin/pkexec" <<EOF
 #!/bin/bash
-# Stand-in pkexec: records its arguments; "hold" waits (at most a minute)
-# until the script releases it, then reads the answer again; "cancel" and
-# "unreachable" answer as pkexec does (126, 127), "allow" has the broker run
-# the program as root.
+# Stand-in pkexec (each wait gives up after a minute, so none outlives the
+# test): records its arguments; "hold" waits until the script releases it,
+# then reads the answer again; "cancel" answers as pkexec does when the
+# authentication is dismissed (126), "allow" has the broker run the program
+# as root.
 box=$box
 printf '%s\n' "\$*" >>"\$box/calls"
 if [[ "\$(cat "\$box/answer")" == hold ]]; then
@@ -61,15 +62,14 @@ if [[ "\$(cat "\$box/answer")" == hold ]]; then
   rm -f "\$box/holding" "\$box/release"
 fi
 case "\$(cat "\$box/answer")" in
-  cancel) exit 126 ;;
-  unreachable) echo "Error getting authority: Could not connect" >&2; exit 127 ;;
-  hold) exit 126 ;;
+  cancel | hold) exit 126 ;;
 esac
 [[ \$# -eq 1 ]] || exit 127
 request=\$box/request.\$\$
 cat >"\$request.in"
 printf '%s' "\$1" >"\$request.tmp" && mv "\$request.tmp" "\$request.ready"
-until [[ -e "\$request.status" ]]; do sleep 0.05; done
+for _ in \$(seq 1200); do [[ -e "\$request.status" ]] && break; sleep 0.05; done
+[[ -e "\$request.status" ]] || exit 127
 cat "\$request.err" >&2
 exit "\$(cat "\$request.status")"
 EOF
