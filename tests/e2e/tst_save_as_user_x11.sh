@@ -175,7 +175,7 @@ click_button Close
 answer_box '^Confirm$' Return
 until_ok 10 holding || fail "pkexec was not asked"
 expose_grid
-alive "$pid" && has_window "$main_title" || fail "the window closed before its save ended"
+if ! alive "$pid" || no_window "$main_title"; then fail "the window closed before its save ended"; fi
 release allow
 reap "$pid"
 [[ "$status" == 0 ]] || fail "editor exited with $status"
