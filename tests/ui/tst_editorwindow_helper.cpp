@@ -5,7 +5,7 @@
 // takes the helper's route, and a stand-in pkexec first on PATH keeps the
 // request it is given and holds on until the test releases it with an exit
 // status. Meanwhile the commands are off, the cursor is busy, the set does
-// not change and the window does not close.
+// not change, and neither the window nor the desktop session may close.
 #include <unistd.h>
 
 #include <QCursor>
@@ -61,6 +61,7 @@ class tst_EditorWindowHelper : public QObject {
     bool busy_cursor = false;
     bool set_kept = false;
     bool stayed_open = false;
+    bool session_end_refused = false;
   };
 
   // Once pkexec holds: looks at the window, tries to change the set and to
@@ -83,6 +84,7 @@ class tst_EditorWindowHelper : public QObject {
       seen.set_kept = window_->model().table() == before;
       window_->close();
       seen.stayed_open = window_->isVisible();
+      seen.session_end_refused = !window_->confirmSessionEnd();
       Release(status);
     });
     poll->start();
@@ -141,6 +143,7 @@ class tst_EditorWindowHelper : public QObject {
     QVERIFY(seen.busy_cursor);
     QVERIFY(seen.set_kept);
     QVERIFY(seen.stayed_open);
+    QVERIFY(seen.session_end_refused);
     QCOMPARE(Request(), Bytes(table));
     QVERIFY(!window_->model().isModified());
     QCOMPARE(answerer_->Seen().size(), 0);
