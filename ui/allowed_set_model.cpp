@@ -13,17 +13,20 @@ void AllowedSetModel::load(const CharTable& loaded) {
 }
 
 void AllowedSetModel::toggle(int value) {
+  if (locked_) return;
   std::uint8_t& entry = table_[static_cast<std::size_t>(value)];
   entry = entry == 1 ? 0 : 1;
   emit changed();
 }
 
 void AllowedSetModel::resetToDefaults() {
+  if (locked_) return;
   table_ = DefaultSet();
   emit changed();
 }
 
 void AllowedSetModel::revert() {
+  if (locked_) return;
   table_ = saved_;
   emit changed();
 }

@@ -34,6 +34,11 @@ class AllowedSetModel : public QObject {
   // The table has been written: it becomes the saved table.
   void markSaved();
 
+  // While a save is under way the table must stay what is being saved:
+  // toggle, resetToDefaults and revert then change nothing.
+  void setLocked(bool locked) { locked_ = locked; }
+  bool isLocked() const { return locked_; }
+
  signals:
   // The table changed; whoever shows it draws it again.
   void changed();
@@ -41,6 +46,7 @@ class AllowedSetModel : public QObject {
  private:
   CharTable table_ = DefaultSet();
   CharTable saved_ = DefaultSet();
+  bool locked_ = false;
 };
 
 }  // namespace quelbix

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The editor window: the allowed-set grid with its readout, the legend, the
-// instructions, and the Defaults / Revert / Save / Close commands.
+// instructions, and the Defaults / Revert / Save / Close commands. The
+// commands and the close query live in editor_window_commands.cpp.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
 #include "ui/allowed_set_model.h"
+#include "ui/settings_helper_client.h"
 
 class QSessionManager;
 
@@ -50,10 +53,17 @@ class EditorWindow : public QWidget {
   bool confirmClose();
   // Saves the table; it becomes the saved one unless the save deleted the file.
   void saveTable();
+  // While the settings helper is asked (the event loop runs on): the
+  // commands are off, the cursor is busy and the set is locked; the grid
+  // still paints. A close request meanwhile is refused.
+  HelperWaitNotice whileSaving();
+  void showSaving(bool saving);
 
   std::unique_ptr<Ui::EditorWindow> ui_;
   AllowedSetModel model_;
   bool shown_before_ = false;
+  bool saving_ = false;
+  QPointer<QWidget> focus_before_saving_;
 };
 
 }  // namespace quelbix

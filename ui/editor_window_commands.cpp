@@ -3,7 +3,9 @@
 // The window's commands and the question that guards closing it.
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSessionManager>
 #include <QUrl>
 
@@ -17,16 +19,37 @@ namespace quelbix {
 // The stored choice goes at once. The grid shows the default set even when
 // the file cannot be removed; the error box then says so.
 void EditorWindow::restoreDefaults() {
+  if (saving_) return;
   model_.resetToDefaults();
-  ReportErrors(this, [] { DeleteMachineSettings(); });
+  ReportErrors(this, [this] { DeleteMachineSettings(whileSaving()); });
 }
 
 void EditorWindow::saveChanges() {
+  if (saving_) return;
   ReportErrors(this, [this] { saveTable(); });
 }
 
 void EditorWindow::saveTable() {
-  if (SaveMachineSettings(model_.table()) == SaveOutcome::kWritten) model_.markSaved();
+  if (SaveMachineSettings(model_.table(), whileSaving()) == SaveOutcome::kWritten) model_.markSaved();
+}
+
+HelperWaitNotice EditorWindow::whileSaving() {
+  return [this](bool waiting) { showSaving(waiting); };
+}
+
+void EditorWindow::showSaving(bool saving) {
+  saving_ = saving;
+  model_.setLocked(saving);
+  if (saving) {
+    focus_before_saving_ = focusWidget();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QGuiApplication::restoreOverrideCursor();
+  }
+  // A disabled button hands its focus on; it gets it back afterwards.
+  for (QPushButton* command : {ui_->defaultsButton, ui_->revertButton, ui_->saveButton, ui_->closeButton})
+    command->setEnabled(!saving);
+  if (!saving && focus_before_saving_) focus_before_saving_->setFocus();
 }
 
 void EditorWindow::openWebsite() { QDesktopServices::openUrl(QUrl(ui_->websiteLink->text())); }
@@ -49,14 +72,21 @@ bool EditorWindow::confirmClose() {
   }
 }
 
-// A failed save on Yes shows the error box and keeps the window open.
+// A failed save on Yes shows the error box and keeps the window open. While
+// a save waits for the helper the window stays; the close query's own Yes
+// returns only when its save has ended.
 void EditorWindow::closeEvent(QCloseEvent* event) {
+  if (saving_) {
+    event->ignore();
+    return;
+  }
   bool may_close = false;
   ReportErrors(this, [&] { may_close = confirmClose(); });
   event->setAccepted(may_close);
 }
 
 bool EditorWindow::confirmSessionEnd() {
+  if (saving_) return false;
   bool may_end = false;
   ReportErrors(this, [&] { may_end = confirmClose(); });
   return may_end;

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "ui/settings_helper_client.h"
+#include "platform/xdg_dirs.h"
 
 namespace quelbix {
 
@@ -18,20 +18,39 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-// The folder above path ("/a/b/" and "/a/b" give "/a").
-std::string Parent(std::string path) {
+std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  const std::size_t slash = path.rfind('/');
-  return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+  return path;
 }
 
-void Delete(const QString& action) {
+// The folder above path ("/a/b/" and "/a/b" give "/a").
+std::string Parent(const std::string& path) {
+  const std::string folder = WithoutTrailingSlashes(path);
+  const std::size_t slash = folder.rfind('/');
+  return slash == 0 || slash == std::string::npos ? std::string("/") : folder.substr(0, slash);
+}
+
+// The helper writes below the system folder whatever the editor's folder is;
+// it must not be asked to save a folder moved elsewhere.
+void RequireSystemFolder() {
+  if (WithoutTrailingSlashes(platform::MachineConfigFolder()) == platform::kSystemConfigFolder) return;
+  throw AdministratorRightsError("The settings folder \"" + SettingsFolderName() +
+                                 "\" is not writable, and saving as administrator writes only the built-in folder \"" +
+                                 SettingsFolderName(platform::kSystemConfigFolder) + "\".");
+}
+
+void AskHelper(const QByteArray& request, const QString& action, const HelperWaitNotice& waiting) {
+  RequireSystemFolder();
+  AskSettingsHelper(SettingsHelperPath(), request, action, waiting);
+}
+
+void Delete(const QString& action, const HelperWaitNotice& waiting) {
   const std::string file_name = SettingsFileName();
   if (UserMayWriteFolder(SettingsFolderName()) || !Exists(file_name)) {
     DeleteSettingsFile(file_name);
     return;
   }
-  RunSettingsHelper(SettingsHelperPath(), DeleteRequest(), action);
+  AskHelper(DeleteRequest(), action, waiting);
 }
 
 }  // namespace
@@ -42,16 +61,18 @@ bool UserMayWriteFolder(const std::string& folder) {
   return ::access(existing.c_str(), W_OK | X_OK) == 0;
 }
 
-SaveOutcome SaveMachineSettings(const CharTable& table) {
+SaveOutcome SaveMachineSettings(const CharTable& table, const HelperWaitNotice& waiting) {
   if (UserMayWriteFolder(SettingsFolderName())) return SaveSettings(table);
   if (IsDefaultSet(table)) {
-    Delete(QStringLiteral("Saving"));
+    Delete(QStringLiteral("Saving"), waiting);
     return SaveOutcome::kDeleted;
   }
-  RunSettingsHelper(SettingsHelperPath(), WriteRequest(table), QStringLiteral("Saving"));
+  AskHelper(WriteRequest(table), QStringLiteral("Saving"), waiting);
   return SaveOutcome::kWritten;
 }
 
-void DeleteMachineSettings() { Delete(QStringLiteral("Restoring the defaults")); }
+void DeleteMachineSettings(const HelperWaitNotice& waiting) {
+  Delete(QStringLiteral("Restoring the defaults"), waiting);
+}
 
 }  // namespace quelbix

@@ -3,6 +3,7 @@
 #include "ui/settings_helper_client.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -12,18 +13,59 @@ namespace quelbix {
 namespace {
 
 // pkexec's own exit statuses; any other is the helper's.
-constexpr int kPkexecDismissed = 126;
-constexpr int kPkexecNotAuthorized = 127;
+constexpr int kPkexecDismissedOrRefused = 126;
+constexpr int kPkexecCouldNotAsk = 127;
 
 [[noreturn]] void Fail(const QString& action, const QString& what) {
   throw AdministratorRightsError(
       (action + QStringLiteral(" needs administrator rights") + what).toStdString());
 }
 
-// The helper says why in one line; pkexec may print its own lines before it.
-QString LastLine(const QByteArray& output) {
-  const QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  return lines.isEmpty() ? QString() : lines.last().trimmed();
+QStringList Lines(const QByteArray& output) {
+  return QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// ": <line>", or "." when there is no line.
+QString Reason(const QString& line) {
+  return line.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + line.trimmed();
+}
+
+// Tells the caller that the wait is over however it ends.
+class WaitScope {
+ public:
+  explicit WaitScope(const HelperWaitNotice& waiting) : waiting_(waiting) {
+    if (waiting_) waiting_(true);
+  }
+  ~WaitScope() {
+    if (waiting_) waiting_(false);
+  }
+  WaitScope(const WaitScope&) = delete;
+  WaitScope& operator=(const WaitScope&) = delete;
+
+ private:
+  const HelperWaitNotice& waiting_;
+};
+
+// Starts the process and runs a local event loop until it has ended or could
+// not start, so the window keeps painting. Answers whether it ran.
+bool RunToEnd(QProcess& process, const QString& program, const QString& argument, const QByteArray& request) {
+  QEventLoop loop;
+  bool over = false;
+  const auto end = [&] {
+    over = true;
+    loop.quit();
+  };
+  QObject::connect(&process, &QProcess::finished, &loop, end);
+  QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) end();
+  });
+  process.start(program, {argument});
+  if (process.state() != QProcess::NotRunning) {
+    process.write(request);
+    process.closeWriteChannel();
+  }
+  if (!over && process.state() != QProcess::NotRunning) loop.exec(QEventLoop::AllEvents);
+  return process.error() != QProcess::FailedToStart;
 }
 
 }  // namespace
@@ -38,33 +80,35 @@ QByteArray WriteRequest(const CharTable& table) {
 
 QByteArray DeleteRequest() { return QByteArrayLiteral("delete"); }
 
-void RunSettingsHelper(const QString& helper_path, const QByteArray& request, const QString& action) {
+void AskSettingsHelper(const QString& helper_path, const QByteArray& request, const QString& action,
+                       const HelperWaitNotice& waiting) {
   const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
   if (pkexec.isEmpty()) Fail(action, QStringLiteral(", and pkexec, which asks for them, is not installed."));
   QProcess process;
   process.setStandardOutputFile(QProcess::nullDevice());
-  process.start(pkexec, {helper_path});
-  if (!process.waitForStarted(-1))
+  bool ran = false;
+  {
+    const WaitScope scope(waiting);
+    ran = RunToEnd(process, pkexec, helper_path, request);
+  }
+  if (!ran)
     Fail(action, QStringLiteral("; pkexec could not be started: ") + process.errorString() + QLatin1Char('.'));
-  process.write(request);
-  process.closeWriteChannel();
-  // The authentication dialog belongs to the desktop's polkit agent; its
-  // answer can take as long as the user does.
-  process.waitForFinished(-1);
   if (process.exitStatus() != QProcess::NormalExit)
     Fail(action, QStringLiteral("; the settings helper ended abnormally."));
+  const QStringList errors = Lines(process.readAllStandardError());
   switch (process.exitCode()) {
     case 0:
       return;
-    case kPkexecDismissed:
-      Fail(action, QStringLiteral("; authentication was cancelled."));
-    case kPkexecNotAuthorized:
-      Fail(action, QStringLiteral("; they were not granted."));
-    default: {
-      const QString why = LastLine(process.readAllStandardError());
+    case kPkexecDismissedOrRefused:
+      Fail(action, QStringLiteral("; authentication was dismissed or refused."));
+    case kPkexecCouldNotAsk:
+      // pkexec's first line says why: no polkit authority, no agent, ...
+      Fail(action, QStringLiteral("; they could not be asked for") +
+                       Reason(errors.isEmpty() ? QString() : QStringLiteral("pkexec: ") + errors.first()));
+    default:
+      // The helper says why in one line; pkexec may print its own lines before it.
       Fail(action, QStringLiteral("; the settings helper failed") +
-                       (why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why));
-    }
+                       Reason(errors.isEmpty() ? QString() : errors.last()));
   }
 }
 

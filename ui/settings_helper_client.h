@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 #include "filter/char_table.h"
@@ -19,6 +20,11 @@ class AdministratorRightsError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Called with true when the wait for pkexec begins and with false when it
+// ends. The event loop runs meanwhile, so the caller keeps what is being
+// saved from changing.
+using HelperWaitNotice = std::function<void(bool waiting)>;
+
 // The installed helper: beside the editor's own executable.
 QString SettingsHelperPath();
 
@@ -26,10 +32,13 @@ QString SettingsHelperPath();
 QByteArray WriteRequest(const CharTable& table);
 QByteArray DeleteRequest();
 
-// Runs `pkexec helper_path` with request on its stdin and waits for it.
-// action names what needs the rights in the error, e.g. "Saving". Throws
-// AdministratorRightsError when pkexec is missing, authentication is
-// cancelled or refused, or the helper fails.
-void RunSettingsHelper(const QString& helper_path, const QByteArray& request, const QString& action);
+// Runs `pkexec helper_path` with request on its stdin and returns when it has
+// ended; the event loop goes on meanwhile (the polkit agent's dialog takes as
+// long as the user does). action names what needs the rights in the error,
+// e.g. "Saving". Throws AdministratorRightsError when pkexec is missing,
+// authentication is dismissed or refused, the rights cannot be asked for, or
+// the helper fails.
+void AskSettingsHelper(const QString& helper_path, const QByteArray& request, const QString& action,
+                       const HelperWaitNotice& waiting = {});
 
 }  // namespace quelbix

@@ -18,7 +18,7 @@ work=$(mktemp -d)
 source "$(dirname "${BASH_SOURCE[0]}")/x11_session.sh"
 trap end_session EXIT
 
-export XDG_CONFIG_DIRS=$work/config XDG_RUNTIME_DIR=$work/runtime
+export XDG_CONFIG_DIRS=$work/config QUELBIX_SETTINGS_DIR=$work/config XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_CONFIG_DIRS" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 settings=$XDG_CONFIG_DIRS/Vorantic/Quelbix/Quelbix.dat

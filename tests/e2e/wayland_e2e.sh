@@ -9,29 +9,15 @@ set -euo pipefail
 
 bin_dir=$1 app_id=$2
 for tool in weston weston-screenshooter convert; do
-  command -v "$tool" >/dev/null || { echo "wayland: $tool is missing (scripts/install-deps --test)" >&2; exit 2; }
+  command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/install-deps --test)" >&2; exit 2; }
 done
 
 work=$(mktemp -d)
-weston_pid= editor_pid=
-cleanup() {
-  [[ -n "$editor_pid" ]] && kill "$editor_pid" 2>/dev/null || true
-  [[ -n "$weston_pid" ]] && kill "$weston_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "wayland: FAIL: $*" >&2; exit 1; }
+# shellcheck source=session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
+trap end_session EXIT
 
-until_ok() {
-  local deadline=$((SECONDS + $1)); shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
-
-export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_DIRS=$work/config
+export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_DIRS=$work/config QUELBIX_SETTINGS_DIR=$work/config
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset DISPLAY QT_SCALE_FACTOR XDG_SESSION_TYPE
 export ASAN_OPTIONS=detect_leaks=0
@@ -39,7 +25,6 @@ export ASAN_OPTIONS=detect_leaks=0
 # --debug offers weston's screenshot protocol; pixman renders in memory.
 weston --backend=headless-backend.so --use-pixman --width=1024 --height=900 --idle-time=0 \
        --socket=quelbix-wayland --debug >"$work/weston.log" 2>&1 &
-weston_pid=$!
 until_ok 20 test -S "$XDG_RUNTIME_DIR/quelbix-wayland" || fail "weston did not start: $(cat "$work/weston.log")"
 export WAYLAND_DISPLAY=quelbix-wayland
 
@@ -67,5 +52,5 @@ green_pixels() {
   done
 }
 until_ok 30 green_pixels || fail "weston's screenshot shows no grid"
-kill -0 "$editor_pid" 2>/dev/null || fail "the editor ended"
-echo "wayland: the editor runs natively, app_id $app_id"
+alive "$editor_pid" || fail "the editor ended"
+step "the editor runs natively on Wayland, app_id $app_id"

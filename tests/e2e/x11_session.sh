@@ -4,9 +4,8 @@
 # a script that has set $work (its scratch folder) and $settings (the
 # settings file). Every wait polls with a deadline; nothing sleeps blindly.
 # shellcheck shell=bash
-
-fail() { echo "e2e: FAIL: $*" >&2; exit 1; }
-step() { echo "e2e: $*"; }
+# shellcheck source=session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 
 # start_xvfb: an X server on a display it picks itself (reported on fd 3);
 # sets DISPLAY and xvfb_pid. -noreset: a server that resets when its last
@@ -19,24 +18,6 @@ start_xvfb() {
   [[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=:$(head -n1 "$work/display")
   step "X server on $DISPLAY"
-}
-
-# end_session: the script's background jobs and the X server end, $work goes.
-end_session() {
-  local pid
-  for pid in $(jobs -p); do kill "$pid" 2>/dev/null || true; done
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-
-# until SECONDS COMMAND...: retries COMMAND every 0.1 s until it succeeds.
-until_ok() {
-  local deadline=$((SECONDS + $1)); shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
 }
 
 visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
@@ -99,13 +80,3 @@ expected_entries() {
   printf '%s\n' "${table[@]}"
 }
 settings_are() { [[ -f "$settings" ]] && diff <(file_entries "$settings") <(expected_entries "$@") >/dev/null; }
-
-alive() { kill -0 "$1" 2>/dev/null; }
-gone() { ! alive "$1"; }
-# reap PID: waits (bounded) for a background job; its exit status goes to $status.
-status=
-reap() {
-  until_ok 30 gone "$1" || fail "process $1 did not end"
-  status=0
-  wait "$1" || status=$?
-}

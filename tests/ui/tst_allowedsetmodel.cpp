@@ -133,6 +133,30 @@ class tst_AllowedSetModel : public QObject {
     QCOMPARE(int(model.savedTable()[0xE9]), 1);
     QCOMPARE(changes.count(), 0);
   }
+
+  // While a save is under way nothing but markSaved changes the tables.
+  void aLockedModelKeepsItsTable() {
+    AllowedSetModel model;
+    const CharTable loaded = DefaultSetWith(0, 1);
+    model.load(loaded);
+    model.toggle(65);
+    const CharTable edited = model.table();
+    QSignalSpy changes(&model, &AllowedSetModel::changed);
+    model.setLocked(true);
+    QVERIFY(model.isLocked());
+    model.toggle(66);
+    model.resetToDefaults();
+    model.revert();
+    QCOMPARE(model.table(), edited);
+    QCOMPARE(model.savedTable(), loaded);
+    QCOMPARE(changes.count(), 0);
+    model.markSaved();
+    QCOMPARE(model.savedTable(), edited);
+    model.setLocked(false);
+    model.toggle(66);
+    QVERIFY(!model.isAllowed(66));
+    QCOMPARE(changes.count(), 1);
+  }
 };
 
 QTEST_GUILESS_MAIN(tst_AllowedSetModel)

@@ -168,6 +168,21 @@ class tst_EditorWindow : public QObject {
                            << "Closes the editor, asking first when there are unsaved changes" << int(QAccessible::Button);
     QTest::newRow("link") << "websiteLink" << "Vorantic web site"
                           << "Opens https://www.vorantic.example/ in the web browser" << int(QAccessible::Link);
+    QTest::newRow("usage text") << "usageText" << "What this utility does"
+                                << "Explains that the utility strips unwanted characters from a file and is meant "
+                                   "to be run from the command line as: Quelbix Filename"
+                                << int(QAccessible::EditableText);
+    QTest::newRow("grid help text") << "gridHelpText" << "How to use the grid"
+                                    << "Explains the grid below: select the hexadecimal values of the characters "
+                                       "allowed in the stripped file, and toggle a value with a double-click, Space "
+                                       "or Enter"
+                                    << int(QAccessible::EditableText);
+    // The words alone, whatever padding the visible text keeps.
+    QTest::newRow("Allowed legend") << "allowedLegend" << "Allowed"
+                                    << "The colour of the cells of allowed values: green" << int(QAccessible::StaticText);
+    QTest::newRow("Not allowed legend") << "notAllowedLegend" << "Not allowed"
+                                        << "The colour of the cells of values that are not allowed: red"
+                                        << int(QAccessible::StaticText);
   }
 
   void accessibleNames() {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "filter/settings_file.h"
 #include "ui/settings_helper_client.h"
@@ -57,9 +58,10 @@ class tst_SettingsHelperClient : public QObject {
   }
 
   // The error's text, or empty when the route succeeded.
-  static QString Run(const QByteArray& request, const QString& action = QStringLiteral("Saving")) {
+  static QString Run(const QByteArray& request, const QString& action = QStringLiteral("Saving"),
+                     const quelbix::HelperWaitNotice& waiting = {}) {
     try {
-      quelbix::RunSettingsHelper(kHelper, request, action);
+      quelbix::AskSettingsHelper(kHelper, request, action, waiting);
       return {};
     } catch (const AdministratorRightsError& error) {
       return QString::fromUtf8(error.what());
@@ -73,6 +75,7 @@ class tst_SettingsHelperClient : public QObject {
     QDir(ConfigFolder()).removeRecursively();
     QVERIFY(QDir().mkpath(ConfigFolder()));
     qputenv("XDG_CONFIG_DIRS", ConfigFolder().toUtf8());
+    qputenv("QUELBIX_SETTINGS_DIR", ConfigFolder().toUtf8());
   }
 
   void cleanup() { qputenv("PATH", saved_path_); }
@@ -92,10 +95,23 @@ class tst_SettingsHelperClient : public QObject {
     QTest::addColumn<QByteArray>("pkexec");  // null: none on PATH
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("message");
-    QTest::newRow("cancelled") << QByteArray("exit 126") << QStringLiteral("Saving")
-                               << QStringLiteral("Saving needs administrator rights; authentication was cancelled.");
-    QTest::newRow("refused") << QByteArray("exit 127") << QStringLiteral("Restoring the defaults")
-                             << QStringLiteral("Restoring the defaults needs administrator rights; they were not granted.");
+    QTest::newRow("126: dismissed or refused")
+        << QByteArray("exit 126") << QStringLiteral("Saving")
+        << QStringLiteral("Saving needs administrator rights; authentication was dismissed or refused.");
+    QTest::newRow("127: could not ask, pkexec's first line")
+        << QByteArray("echo 'Error getting authority: Error initializing authority: Could not connect: "
+                      "No such file or directory' >&2; echo 'second line' >&2; exit 127")
+        << QStringLiteral("Restoring the defaults")
+        << QStringLiteral("Restoring the defaults needs administrator rights; they could not be asked for: pkexec: "
+                          "Error getting authority: Error initializing authority: Could not connect: "
+                          "No such file or directory");
+    QTest::newRow("127, silent") << QByteArray("exit 127") << QStringLiteral("Saving")
+                                 << QStringLiteral("Saving needs administrator rights; they could not be asked for.");
+    QTest::newRow("1: the helper's reason")
+        << QByteArray("echo 'quelbix-settings-helper: Cannot create file \"/x\". Read-only file system' >&2; exit 1")
+        << QStringLiteral("Saving")
+        << QStringLiteral("Saving needs administrator rights; the settings helper failed: "
+                          "quelbix-settings-helper: Cannot create file \"/x\". Read-only file system");
     QTest::newRow("killed") << QByteArray("kill -9 $$") << QStringLiteral("Saving")
                             << QStringLiteral("Saving needs administrator rights; the settings helper ended abnormally.");
     QTest::newRow("silent failure") << QByteArray("exit 3") << QStringLiteral("Saving")
@@ -115,6 +131,38 @@ class tst_SettingsHelperClient : public QObject {
     }
     QCOMPARE(Run(quelbix::WriteRequest(SomeTable()), action), message);
     QVERIFY(!QFile::exists(Settings()));
+  }
+
+  // While pkexec waits the event loop runs: a timer set off before the call
+  // releases the stand-in, which otherwise gives up after a few seconds.
+  // The caller hears when the wait begins and ends.
+  void theEventLoopRunsWhileItWaits() {
+    const QString release = scratch_.filePath(QStringLiteral("release"));
+    QFile::remove(release);
+    InstallPkexec("i=0; until [ -e '" + release.toUtf8() +
+                  "' ]; do i=$((i+1)); [ $i -lt 200 ] || exit 3; sleep 0.05; done; exec \"$@\"");
+    QList<bool> notices;
+    bool waiting_when_released = false;
+    QTimer::singleShot(300, [&] {
+      waiting_when_released = notices == QList<bool>{true};
+      QFile marker(release);
+      QVERIFY(marker.open(QIODevice::WriteOnly));
+    });
+    const CharTable table = SomeTable();
+    QCOMPARE(Run(quelbix::WriteRequest(table), QStringLiteral("Saving"), [&](bool waiting) { notices.append(waiting); }),
+             QString());
+    QVERIFY(waiting_when_released);
+    QCOMPARE(notices, (QList<bool>{true, false}));
+    QCOMPARE(ReadAll(Settings()), quelbix::WriteRequest(table));
+  }
+
+  // A failure ends the wait too.
+  void aFailureEndsTheWait() {
+    InstallPkexec("exit 126");
+    QList<bool> notices;
+    QVERIFY(!Run(quelbix::WriteRequest(SomeTable()), QStringLiteral("Saving"),
+                 [&](bool waiting) { notices.append(waiting); }).isEmpty());
+    QCOMPARE(notices, (QList<bool>{true, false}));
   }
 
   // The helper's own one-line reason reaches the error box.
