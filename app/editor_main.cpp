@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -75,6 +76,8 @@ void ShowPlainMessage(const std::string& message) {
 
 int main(int argc, char** argv) {
   if (!quelbix::platform::OpenStandardDescriptors()) return quelbix::kExitFailure;
+  // quelbix, which started us, ignores SIGPIPE; the programs we start must not inherit that.
+  std::signal(SIGPIPE, SIG_DFL);
   const quelbix::EditorRequest request = quelbix::DecodeEditorRequest(argc, argv);
   // The instance lock stays ours; programs started from here (the browser
   // behind the link) must not inherit it.

@@ -257,6 +257,23 @@ TEST(StripPassTest, ASignalStopsThePassAtABlockAndClosesTheGap) {
             Concat({Filtered(Bytes(content.begin(), content.begin() + 3 * kBlock), table), rest}));
 }
 
+// A signal during the repair after a failed write is named beside the
+// failure, so the run can end by it.
+TEST(StripPassTest, ASignalDuringTheRepairIsNamed) {
+  platform::StopSignals::Clear();
+  const platform::StopSignals signals;
+  const Bytes content = Concat({testing::TextWithDrops(kBlock, 18), testing::TextWithDrops(4 * kBlock, 19)});
+  MemoryTarget target(content);
+  target.fail_writes_from = 0;
+  target.raise_at_read = 2;
+  const PassReport report = Pass(target, DefaultSet(), kBlock, &platform::StopSignals::Request());
+  platform::StopSignals::Clear();
+  EXPECT_STREQ(report.failed_call, "write");
+  EXPECT_EQ(report.signal_number, SIGTERM);
+  EXPECT_NE(DescribeStoppedPass(report).find("interrupted by signal 15"), std::string::npos);
+  ExpectLayoutHolds(content, target.content(), report, DefaultSet());
+}
+
 // A second signal asks to stop at once: the rest is not moved, the gap is
 // punched out.
 TEST(StripPassTest, ASecondSignalFillsTheGapInsteadOfMovingTheRest) {
