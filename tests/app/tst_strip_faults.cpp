@@ -156,6 +156,12 @@ class StripFaultTest : public ::testing::Test {
   int Run(const std::string& program, std::vector<std::string> args) {
     return Child(program, Options(std::move(args))).Wait();
   }
+  // Waits until the strace log of a run holds count lines with needle, then
+  // gives the pid of the program it traces (0 when that never happens).
+  pid_t TracedOnceLogged(const Child& strace, const std::string& needle, int count) const {
+    if (!testing::PollUntil([&] { return CountInFile(StraceLog(), needle) >= count; })) return 0;
+    return OnlyChildOf(strace.pid());
+  }
   // The machine-wide set the runs of this test use.
   void SaveTable(const CharTable& table) const { SaveSettingsFile(SettingsFileName(config_.path()), table); }
 
@@ -353,8 +359,7 @@ TEST_F(StripFaultTest, InterruptsEndReadsThatKeepFailingWithEintr) {
   WriteFile(path, original);
   Child strace("/usr/bin/strace",
                Options(Strace(path, {"-e", "trace=pread64", "-e", "inject=pread64:error=EINTR:when=3+"})));
-  ASSERT_TRUE(testing::PollUntil([&] { return CountInFile(StraceLog(), "EINTR") >= 100; }));
-  const pid_t quelbix = OnlyChildOf(strace.pid());
+  const pid_t quelbix = TracedOnceLogged(strace, "EINTR", 100);
   ASSERT_GT(quelbix, 0);
   ::kill(quelbix, SIGINT);
   const int before = CountInFile(StraceLog(), "EINTR");
@@ -491,8 +496,7 @@ TEST_F(StripFaultTest, ClosedStandardDescriptorsNeverCarryMessagesIntoTheFile) {
   Child shell("/bin/bash", Options({"-c", "exec >&- 2>&- && exec /usr/bin/strace \"$@\"", "bash",
                                     "-qq", "-o", StraceLog(), "-P", path, "-e", "trace=pread64", "-e",
                                     "inject=pread64:delay_enter=40000:when=2+", Quelbix(), path}));
-  ASSERT_TRUE(testing::PollUntil([&] { return CountInFile(StraceLog(), "pread64(") >= 3; }));
-  const pid_t quelbix = OnlyChildOf(shell.pid());
+  const pid_t quelbix = TracedOnceLogged(shell, "pread64(", 3);
   ASSERT_GT(quelbix, 0);
   ::kill(quelbix, SIGINT);
   EXPECT_EQ(shell.Wait(), 128 + SIGINT);
@@ -539,8 +543,7 @@ TEST_F(StripFaultTest, AStripStoppedBeforeItsFirstDropGivesBackWhatItReserved) {
   const std::uint64_t allocated = AllocatedBytes(path);
   Child strace("/usr/bin/strace",
                Options(Strace(path, {"-e", "trace=pread64", "-e", "inject=pread64:delay_enter=40000:when=2+"})));
-  ASSERT_TRUE(testing::PollUntil([&] { return CountInFile(StraceLog(), "pread64(") >= 3; }));
-  const pid_t quelbix = OnlyChildOf(strace.pid());
+  const pid_t quelbix = TracedOnceLogged(strace, "pread64(", 3);
   ASSERT_GT(quelbix, 0);
   ::kill(quelbix, SIGTERM);
   EXPECT_EQ(strace.Wait(), 128 + SIGTERM) << Output();
@@ -661,8 +664,7 @@ TEST_P(StopSignalTest, StopsMidPassAndEndsByTheSignal) {
 
   Child strace("/usr/bin/strace",
                Options(Strace(path, {"-e", "trace=pread64", "-e", "inject=pread64:delay_enter=40000:when=2+"})));
-  ASSERT_TRUE(testing::PollUntil([&] { return CountInFile(StraceLog(), "pread64(") >= 4; }));
-  const pid_t quelbix = OnlyChildOf(strace.pid());
+  const pid_t quelbix = TracedOnceLogged(strace, "pread64(", 4);
   ASSERT_GT(quelbix, 0);
   ::kill(quelbix, signal_number);
   EXPECT_EQ(strace.Wait(), 128 + signal_number) << Output();
@@ -713,8 +715,7 @@ TEST_F(StripFaultTest, ASecondInterruptStopsTheRepairAtOnce) {
 
   Child strace("/usr/bin/strace",
                Options(Strace(path, {"-e", "trace=pread64", "-e", "inject=pread64:delay_enter=20000:when=2+"})));
-  ASSERT_TRUE(testing::PollUntil([&] { return CountInFile(StraceLog(), "pread64(") >= 2; }));
-  const pid_t quelbix = OnlyChildOf(strace.pid());
+  const pid_t quelbix = TracedOnceLogged(strace, "pread64(", 2);
   ASSERT_GT(quelbix, 0);
   ::kill(quelbix, SIGINT);
   ASSERT_TRUE(testing::PollUntil([&] { return Output().find("press Ctrl-C again") != std::string::npos; }))
