@@ -33,7 +33,7 @@ class QuelbixProcessTest : public ::testing::Test {
   ChildOptions Options(std::vector<std::string> args) const {
     ChildOptions options;
     options.args = std::move(args);
-    options.env = {"XDG_CONFIG_DIRS=" + config_.path(), "XDG_RUNTIME_DIR=" + runtime_.path()};
+    options.env = {"QUELBIX_SETTINGS_DIR=" + config_.path(), "XDG_RUNTIME_DIR=" + runtime_.path()};
     options.output_path = dir_ / "output.txt";
     return options;
   }

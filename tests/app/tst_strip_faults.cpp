@@ -125,7 +125,7 @@ class StripFaultTest : public ::testing::Test {
   ChildOptions Options(std::vector<std::string> args, std::vector<std::string> env = {}) const {
     ChildOptions options;
     options.args = std::move(args);
-    options.env = {"XDG_CONFIG_DIRS=" + config_.path(), "XDG_RUNTIME_DIR=" + runtime_.path(),
+    options.env = {"QUELBIX_SETTINGS_DIR=" + config_.path(), "XDG_RUNTIME_DIR=" + runtime_.path(),
                    // LeakSanitizer cannot run under ptrace.
                    "ASAN_OPTIONS=detect_leaks=0"};
     options.env.insert(options.env.end(), env.begin(), env.end());
