@@ -6,22 +6,28 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/editor_launch.h"
 #include "app/exit_status.h"
 #include "filter/char_table.h"
 #include "filter/strip_file.h"
+#include "platform/quoted_name.h"
 #include "platform/stop_signals.h"
 
 namespace quelbix {
 
 namespace {
 
-RunDecision EditorAfter(const char* message) { return {kExitFailure, true, message, 0}; }
+// Without a display the line already printed is the whole report.
+RunDecision EditorAfter(const char* message) {
+  if (!DisplayAvailable()) return {.exit_status = kExitFailure, .show_editor = false, .editor_message = std::nullopt, .stop_signal = 0};
+  return {.exit_status = kExitFailure, .show_editor = true, .editor_message = message, .stop_signal = 0};
+}
 
 void WarnOfLongRepair(const std::string& file, std::uint64_t bytes_to_move) {
   std::fprintf(stderr,
-               "quelbix: stopping: moving the %llu bytes left in \"%s\" down to close the gap; "
+               "quelbix: stopping: moving the %llu bytes left in %s down to close the gap; "
                "press Ctrl-C again to stop at once\n",
-               static_cast<unsigned long long>(bytes_to_move), file.c_str());
+               static_cast<unsigned long long>(bytes_to_move), platform::QuoteName(file).c_str());
 }
 
 RunDecision Strip(const std::string& file, const CharTable& table) {
@@ -36,11 +42,12 @@ RunDecision Strip(const std::string& file, const CharTable& table) {
       // The signal came after the last block: the work is done, but whoever
       // sent it still wants the run, and the script around it, to end.
       if (stop.Requested())
-        std::fprintf(stderr, "quelbix: \"%s\" was stripped completely before signal %d stopped the run\n",
-                     file.c_str(), static_cast<int>(stop.signal_number));
-      return {kExitOk, false, {}, stop.signal_number};
+        std::fprintf(stderr, "quelbix: %s was stripped completely before signal %d stopped the run\n",
+                     platform::QuoteName(file).c_str(), static_cast<int>(stop.signal_number));
+      return {.exit_status = kExitOk, .show_editor = false, .editor_message = std::nullopt,
+              .stop_signal = stop.signal_number};
     case StripStatus::kCannotOpen:
-      std::fprintf(stderr, "quelbix: cannot open \"%s\": %s\n", file.c_str(),
+      std::fprintf(stderr, "quelbix: cannot open %s: %s\n", platform::QuoteName(file).c_str(),
                    outcome.message.c_str());
       return EditorAfter(kCannotOpenSourceFile);
     case StripStatus::kInterrupted:
@@ -48,18 +55,17 @@ RunDecision Strip(const std::string& file, const CharTable& table) {
       break;
   }
   std::fprintf(stderr, "quelbix: %s\n", outcome.message.c_str());
-  return {kExitFailure, false, {}, stop.signal_number};
+  return {.exit_status = kExitFailure, .show_editor = false, .editor_message = std::nullopt,
+          .stop_signal = stop.signal_number};
 }
 
 }  // namespace
 
-RunDecision ProcessFile(const std::optional<std::string>& file, const CharTable& table,
-                        InstanceLock& lock) {
+RunDecision ProcessFile(const std::optional<std::string>& file, const CharTable& table) {
   try {
     if (file) return Strip(*file, table);
-    return {kExitOk, true, {}, 0};
+    return {.exit_status = kExitOk, .show_editor = true, .editor_message = std::nullopt, .stop_signal = 0};
   } catch (const std::exception& error) {
-    lock.Release();
     std::fprintf(stderr, "quelbix: %s\n", error.what());
     return EditorAfter(kExceptionDuringProcessing);
   }

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "app/instance_lock.h"
 #include "filter/char_table.h"
 
 namespace quelbix {
@@ -21,10 +20,11 @@ struct RunDecision {
   int stop_signal = 0;  // a stop signal came: the run ends by it
 };
 
-// With a file: strips it with table, or asks for the editor after a failed
-// open. Without: asks for the editor. Any exception inside releases the lock,
-// then asks for the editor with the message.
-RunDecision ProcessFile(const std::optional<std::string>& file, const CharTable& table,
-                        InstanceLock& lock);
+// With a file: strips it with table, or, after a failed open, asks for the
+// editor when there is a display (without one the run ends there, with one
+// line). Without a file: asks for the editor. Any exception inside is
+// reported and asks for the editor with the message; the instance lock stays
+// held on every path, for as long as the editor is open.
+RunDecision ProcessFile(const std::optional<std::string>& file, const CharTable& table);
 
 }  // namespace quelbix

@@ -130,27 +130,34 @@ TEST_P(QuelbixRefusalTest, SaysWhyAndExitsNonZero) {
   for (const std::string& arg : c.args) args.push_back(arg == "@" ? target : arg);
   EXPECT_EQ(Run(args), c.exit_status);
   const std::string output = Output();
-  for (const std::string& line : c.output_lines)
-    EXPECT_NE(output.find(line + "\n"), std::string::npos) << output;
+  std::string expected;
+  for (std::string line : c.output_lines) {
+    if (const auto at = line.find('@'); at != std::string::npos) line.replace(at, 1, target);
+    expected += line + "\n";
+  }
+  EXPECT_EQ(output, expected);
   EXPECT_EQ(testing::Exists(target), kind == "folder" || kind == "fifo") << "nothing is created";
 }
 
 const char* const kNoEditor =
     "quelbix: cannot show the editor: no display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset)";
 
+// Without a display a failed open is one line, and the run ends there.
 INSTANTIATE_TEST_SUITE_P(
     Refusals, QuelbixRefusalTest,
     ::testing::Values(
-        RefusalCase{"missing", {"@"}, "missing", 1, {"Error: Can't Open Source File", kNoEditor}},
-        RefusalCase{"folder", {"@"}, "folder", 1, {"Error: Can't Open Source File"}},
-        RefusalCase{"fifo", {"@"}, "fifo", 1, {"Error: Can't Open Source File"}},
+        RefusalCase{"missing", {"@"}, "missing", 1, {"quelbix: cannot open '@': No such file or directory"}},
+        RefusalCase{"folder", {"@"}, "folder", 1, {"quelbix: cannot open '@': Is a directory"}},
+        RefusalCase{"fifo", {"@"}, "fifo", 1, {"quelbix: cannot open '@': not a regular file"}},
         RefusalCase{"no_argument", {}, "none", 2, {kNoEditor}},
         RefusalCase{"only_empty_argument", {""}, "none", 2, {kNoEditor}},
         RefusalCase{"unknown_option", {"--frobnicate", "@"}, "missing", 64,
                     {"quelbix: unrecognized option '--frobnicate'",
                      "Try 'quelbix --help' for more information; a file of that name is reached as "
                      "'./--frobnicate'."}},
-        RefusalCase{"unknown_short_option", {"-h"}, "none", 64, {"quelbix: unrecognized option '-h'"}}),
+        RefusalCase{"unknown_short_option", {"-h"}, "none", 64,
+                    {"quelbix: unrecognized option '-h'",
+                     "Try 'quelbix --help' for more information; a file of that name is reached as './-h'."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A server may have the program without its editor package: a display or not,
@@ -205,7 +212,7 @@ TEST_F(QuelbixProcessTest, AnUnknownForcedKernelStripsNothing) {
   EXPECT_NE(Output().find("quelbix: QUELBIX_KERNEL=mmx: no such strip kernel (there are: scalar"),
             std::string::npos)
       << Output();
-  EXPECT_NE(Output().find("quelbix: \"" + dir_ / "a.txt" + "\" was not stripped\n"),
+  EXPECT_NE(Output().find("quelbix: '" + dir_ / "a.txt" + "' was not stripped\n"),
             std::string::npos)
       << Output();
 }
@@ -216,7 +223,7 @@ TEST_F(QuelbixProcessTest, UnreadableSettingsStripNothing) {
   WriteFile(dir_ / "a.txt", kMixed);
   EXPECT_EQ(Run({dir_ / "a.txt"}), 1);
   EXPECT_EQ(ReadFile(dir_ / "a.txt"), kMixed);
-  EXPECT_NE(Output().find("Cannot open file \"" + config_.path() +
+  EXPECT_NE(Output().find("quelbix: Cannot open file \"" + config_.path() +
                           "/Vorantic/Quelbix//Quelbix.dat\". Not a regular file\n"),
             std::string::npos)
       << Output();
