@@ -278,5 +278,99 @@ TEST_F(QuelbixProcessTest, AKilledHolderDoesNotBlockTheOthers) {
   EXPECT_EQ(ReadFile(dir_ / "b.txt"), Filtered(kMixed, DefaultSet()));
 }
 
+// Another user's lock in a runtime folder open to all must not hold us up.
+TEST_F(QuelbixProcessTest, ARuntimeFolderOthersCanUseIsPassedOverWithAWarning) {
+  const std::string shared = dir_ / "shared";
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+  const std::string lock = shared + "/TovraniMutex";
+  Child holder("/usr/bin/setpriv",
+               Options({"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/bash", "-c",
+                        "umask 0; exec 9>\"$0\" && flock 9 && exec sleep 600", lock}));
+  ASSERT_TRUE(testing::PollUntil([&] {
+    const int probe = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool taken = probe >= 0 && ::flock(probe, LOCK_EX | LOCK_NB) != 0;
+    if (probe >= 0) ::close(probe);
+    return taken;
+  }));
+
+  const std::string path = dir_ / "file";
+  const Bytes original = testing::TextWithDrops(3000, 37);
+  WriteFile(path, original);
+  ChildOptions options = Options({path});
+  options.env[1] = "XDG_RUNTIME_DIR=" + shared;
+  Child strip(Program(), options);
+  EXPECT_TRUE(testing::PollUntil([&] { return strip.Ended(); }, std::chrono::seconds(20)))
+      << "blocked on another user's lock";
+  EXPECT_EQ(strip.Wait(), 0) << Output();
+  EXPECT_NE(Output().find("quelbix: warning: $XDG_RUNTIME_DIR (" + shared + ") is not a folder of this user"),
+            std::string::npos)
+      << Output();
+  EXPECT_EQ(ReadFile(path), Filtered(original, DefaultSet()));
+}
+
+// Without a runtime folder, the fallback under /tmp must be private.
+TEST_F(QuelbixProcessTest, APlantedFallbackFolderIsNamedInTheWarning) {
+  const uid_t user = 64000 + static_cast<uid_t>(::getpid() % 1000);
+  const std::string planted = "/tmp/quelbix-" + std::to_string(user);
+  std::filesystem::remove_all(planted);
+  ASSERT_EQ(::mkdir(planted.c_str(), 0755), 0);
+  const std::string path = dir_ / "file";
+  const Bytes original = testing::TextWithDrops(3000, 38);
+  WriteFile(path, original);
+  for (const std::string& folder : {dir_.path(), config_.path()})
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+  ChildOptions options = Options({"--reuid=" + std::to_string(user), "--regid=" + std::to_string(user),
+                                  "--clear-groups", Program(), path});
+  options.env[1] = "XDG_RUNTIME_DIR=";
+  const int status = Child("/usr/bin/setpriv", options).Wait();
+  std::filesystem::remove_all(planted);
+  EXPECT_EQ(status, 0) << Output();
+  EXPECT_NE(Output().find("cannot take the instance lock (" + planted + " is not a private folder"),
+            std::string::npos)
+      << Output();
+}
+
+TEST_F(QuelbixProcessTest, HelpThatCannotBeWrittenIsAnError) {
+  for (const char* option : {"--help", "--version"}) {
+    std::filesystem::remove(dir_ / "output.txt");
+    EXPECT_EQ(Child("/bin/bash", Options({"-c", "exec \"$0\" \"$1\" >/dev/full", Program(), option})).Wait(), 1)
+        << option;
+    EXPECT_NE(Output().find("quelbix: write error: No space left on device"), std::string::npos) << Output();
+  }
+}
+
+
+// With the fallback under /tmp planted too, the lock is taken in the home,
+// where no one else can plant it, and the warning says so.
+TEST_F(QuelbixProcessTest, APlantedFallbackFolderGivesWayToOneInTheHome) {
+  const uid_t user = 65000 + static_cast<uid_t>(::getpid() % 500);
+  const std::string planted = "/tmp/quelbix-" + std::to_string(user);
+  std::filesystem::remove_all(planted);
+  ASSERT_EQ(::mkdir(planted.c_str(), 0755), 0);
+  const std::string home = dir_ / "home";
+  ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(home.c_str(), user, user), 0);
+  const std::string path = dir_ / "file";
+  WriteFile(path, kMixed);
+  for (const std::string& folder : {dir_.path(), config_.path()}) ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+  ChildOptions options = Options({"--reuid=" + std::to_string(user), "--regid=" + std::to_string(user),
+                                  "--clear-groups", "/usr/bin/env", "HOME=" + home, Program(), path});
+  options.env[1] = "XDG_RUNTIME_DIR=";
+  const int status = Child("/usr/bin/setpriv", options).Wait();
+  std::filesystem::remove_all(planted);
+  EXPECT_EQ(status, 0) << Output();
+  EXPECT_NE(Output().find("quelbix: warning: cannot take the instance lock in the session's folder (" + planted +
+                          " is not a private folder"),
+            std::string::npos)
+      << Output();
+  EXPECT_NE(Output().find("taking it in " + home + "/.cache/quelbix instead\n"), std::string::npos) << Output();
+  EXPECT_TRUE(testing::Exists(home + "/.cache/quelbix/TovraniMutex"));
+  EXPECT_EQ(ReadFile(path), Filtered(kMixed, DefaultSet()));
+}
+
 }  // namespace
 }  // namespace quelbix
