@@ -185,7 +185,10 @@ std::string UsageMessageText(const std::string& message) {
 std::string IgnoredOperandsText(const CommandLine& line) {
   std::string text = line.ignored.size() == 1 ? "quelbix: warning: ignoring the extra operand"
                                               : "quelbix: warning: ignoring the extra operands";
-  for (const std::string& operand : line.ignored) text += " " + platform::QuoteName(operand);
+  for (const std::string& operand : line.ignored) {
+    text += ' ';
+    text += platform::QuoteName(operand);
+  }
   if (line.request == Request::kRun) text += " (one FILE at a time; with find, use -exec quelbix {} \\;)";
   return text;
 }
