@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "filter/count_kernel.h"
 #include "platform/posix_file.h"
 
 namespace quelbix {
@@ -29,10 +30,12 @@ CheckReport CheckFile(const char* path, const CharTable& table, const KernelInfo
     report.error = errno;
     return report;
   }
-  // The read block and the kernel's output; the kept bytes are not used.
+  // The read block and, without a counting kernel, the strip kernel's
+  // output, whose kept bytes are not used.
   const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[2 * kCheckBlock]);
   std::uint8_t* const block = buffer.get();
   std::uint8_t* const scratch = block + kCheckBlock;
+  const CountKernel count = CountKernelFor(kernel);
   for (;;) {
     const platform::IoResult read = file.ReadAt(block, kCheckBlock, report.size);
     if (!read.ok()) {
@@ -40,10 +43,11 @@ CheckReport CheckFile(const char* path, const CharTable& table, const KernelInfo
       return report;
     }
     if (read.bytes == 0) return report;
-    const std::size_t kept = kernel.kernel(block, read.bytes, scratch, table);
-    if (kept != read.bytes && report.not_allowed == 0)
+    const std::size_t not_allowed =
+        count ? count(block, read.bytes, table) : read.bytes - kernel.kernel(block, read.bytes, scratch, table);
+    if (not_allowed != 0 && report.not_allowed == 0)
       report.first_offset = report.size + FirstNotAllowed(block, read.bytes, table);
-    report.not_allowed += read.bytes - kept;
+    report.not_allowed += not_allowed;
     report.size += read.bytes;
     if (read.bytes < kCheckBlock) return report;
   }

@@ -24,7 +24,8 @@ struct CheckReport {
 inline constexpr std::size_t kCheckBlock = 128 << 10;
 
 // Reads the file at path from start to end, read-only, in blocks, and counts
-// with kernel (any strip kernel: the bytes it keeps are the allowed ones).
+// with the counting kernel of kernel's instruction set, or else with kernel
+// itself (the bytes a strip kernel keeps are the allowed ones).
 CheckReport CheckFile(const char* path, const CharTable& table, const KernelInfo& kernel);
 
 }  // namespace quelbix
