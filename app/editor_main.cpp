@@ -29,14 +29,19 @@ namespace {
 
 bool application_ready = false;
 
-// Qt ends the process with abort() when it cannot reach the display; end it
-// with a clear message and the program's own status instead.
+// Qt ends the process with abort() when it cannot reach the display, after
+// a plea of several lines; say it in one line instead and end with the
+// status of a run that failed. Its other messages while it starts are part
+// of that plea.
 void ReportFatal(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-  if (type == QtFatalMsg && !application_ready) {
-    std::fputs("quelbix: cannot show the editor: the display cannot be reached\n", stderr);
+  if (application_ready) {
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    return;
+  }
+  if (type == QtFatalMsg) {
+    std::fputs("quelbix: cannot show the editor: the display cannot be opened\n", stderr);
     std::fflush(stderr);
-    ::_exit(quelbix::kExitNoEditor);
+    ::_exit(quelbix::kExitFailure);
   }
 }
 

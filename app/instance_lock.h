@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/posix_file.h"
 
@@ -15,17 +16,22 @@ class InstanceLock {
  public:
   // What taking the lock met on the way.
   struct Notes {
-    std::string warning;  // a runtime folder passed over
-    std::string problem;  // why there is no lock, if there is none
+    std::vector<std::string> warnings;  // folders passed over
+    std::string problem;                // why there is no lock, if there is none
   };
+  // Called once when the wait for the lock passes a second.
+  using LongWaitNotice = void (*)();
 
   // Not held.
   InstanceLock() = default;
 
   // Opens (creating if need be) the lock file and waits, without time-out,
-  // until the lock is ours. Without a usable runtime folder or lock file the
-  // result holds nothing, and notes->problem says why.
-  static InstanceLock Acquire(Notes* notes);
+  // until the lock is ours. When the session's folder or its lock file is not
+  // usable, the lock is taken in a private folder of the home instead
+  // (platform::HomeLockFolder), which no one else can plant, and a warning
+  // says so. Without either the result holds nothing, and notes->problem
+  // says why. on_long_wait, if given, is called once the wait passes a second.
+  static InstanceLock Acquire(Notes* notes, LongWaitNotice on_long_wait = nullptr);
 
   bool held() const { return file_.IsOpen(); }
   // Gives the lock up early, for the next waiting instance.
@@ -39,7 +45,8 @@ class InstanceLock {
   platform::PosixFile file_;
 };
 
-// The lock file's path, or empty when no runtime folder is usable.
+// The lock file's path in the session's folder, or empty when that is not
+// usable.
 std::string InstanceLockPath();
 
 }  // namespace quelbix

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "app/instance_lock.h"
 #include "filter/char_table.h"
+#include "filter/strip_kernel.h"
 
 namespace quelbix {
 
@@ -21,10 +21,19 @@ struct RunDecision {
   int stop_signal = 0;  // a stop signal came: the run ends by it
 };
 
-// With a file: strips it with table, or asks for the editor after a failed
-// open. Without: asks for the editor. Any exception inside releases the lock,
-// then asks for the editor with the message.
+// With a file: strips it with table, or, after a failed open, asks for the
+// editor when there is a display (without one the run ends there, with one
+// line). Without a file: asks for the editor. Any exception inside is
+// reported and asks for the editor with the message; the instance lock stays
+// held on every path, for as long as the editor is open.
+// How a strip runs: with the kernel the run resolved once, and with or
+// without a progress line.
+struct StripRequest {
+  StripKernel kernel = nullptr;
+  bool show_progress = false;
+};
+
 RunDecision ProcessFile(const std::optional<std::string>& file, const CharTable& table,
-                        InstanceLock& lock);
+                        const StripRequest& how);
 
 }  // namespace quelbix

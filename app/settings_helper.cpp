@@ -2,7 +2,6 @@
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 #include "app/settings_helper.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,7 +20,6 @@ namespace {
 
 constexpr int kHelperFailed = 1;     // the file could not be written or deleted
 constexpr int kHelperRefused = 2;    // not one request, or arguments given
-constexpr const char* kMachineConfigFolder = "/etc/xdg";
 
 int Refuse(const std::string& why) {
   std::fprintf(stderr, "quelbix-settings-helper: refused: %s\n", why.c_str());
@@ -68,7 +66,7 @@ std::optional<HelperRequest> ParseHelperRequest(std::string_view input, std::str
 }
 
 std::string HelperConfigFolder() {
-  if (std::getenv("PKEXEC_UID")) return kMachineConfigFolder;
+  if (std::getenv("PKEXEC_UID")) return platform::kSystemConfigFolder;
   return platform::MachineConfigFolder();
 }
 
@@ -82,9 +80,6 @@ int RunSettingsHelper(int argc, int input_fd) {
   const std::optional<HelperRequest> request = ParseHelperRequest(input, why);
   if (!request) return Refuse(why);
   const std::string folder = HelperConfigFolder();
-  if (folder.empty()) return Refuse("XDG_CONFIG_DIRS names no absolute folder");
-  // Folders made for the file must be readable by every user, as the file is.
-  ::umask(022);
   try {
     Carry(*request, SettingsFileName(folder));
   } catch (const FileError& error) {

@@ -31,7 +31,7 @@ inline constexpr std::string_view kDeleteRequest = "delete";
 std::optional<HelperRequest> ParseHelperRequest(std::string_view input, std::string& error);
 
 // The configuration folder the helper writes below: /etc/xdg when started by
-// pkexec ($PKEXEC_UID set), whatever $XDG_CONFIG_DIRS says; otherwise the
+// pkexec ($PKEXEC_UID set), whatever the environment says; otherwise the
 // folder every other part of the program reads (platform::MachineConfigFolder),
 // so that tests can point a helper they start themselves elsewhere.
 std::string HelperConfigFolder();

@@ -6,16 +6,20 @@
 #include <cstdio>
 #include <string>
 
+#include "app/check_command.h"
 #include "app/command_line.h"
 #include "app/editor_launch.h"
 #include "app/exit_status.h"
 #include "app/instance_lock.h"
+#include "app/instance_start.h"
 #include "app/process_file.h"
+#include "app/set_commands.h"
 #include "filter/char_table.h"
 #include "filter/file_error.h"
 #include "filter/settings_file.h"
 #include "filter/strip_dispatch.h"
 #include "platform/error_text.h"
+#include "platform/quoted_name.h"
 #include "platform/stop_signals.h"
 
 namespace quelbix {
@@ -32,43 +36,29 @@ int PrintAndExit(const std::string& text) {
   return kExitOk;
 }
 
-int UsageError(const CommandLine& line) {
-  std::fputs(UsageErrorText(line.unknown_option).c_str(), stderr);
-  return kExitUsage;
+void NotStripped(const std::string& file) {
+  std::fprintf(stderr, "quelbix: %s was not stripped\n", platform::QuoteName(file).c_str());
 }
 
-// A kernel forced through QUELBIX_KERNEL that this build or CPU lacks stops
-// the strip before it takes the lock or opens any file.
-bool ForcedKernelUsable(const std::optional<std::string>& file) {
-  if (!file) return true;
+// The kernel of $QUELBIX_KERNEL, resolved once for the run. One that this
+// build or CPU lacks stops the strip before it takes the lock or opens any
+// file: then null.
+const KernelInfo* ForcedKernel(const std::optional<std::string>& file) {
   const KernelChoice& choice = KernelFromEnvironment();
-  if (choice.kernel) return true;
+  if (choice.kernel || !file) return choice.kernel;
   std::fprintf(stderr, "quelbix: %s\n", choice.error.c_str());
-  std::fprintf(stderr, "quelbix: \"%s\" was not stripped\n", file->c_str());
-  return false;
-}
-
-// Without the lock the run goes on, unserialised, rather than not at all.
-InstanceLock TakeInstanceLock() {
-  InstanceLock::Notes notes;
-  InstanceLock lock = InstanceLock::Acquire(&notes);
-  if (!notes.warning.empty()) std::fprintf(stderr, "quelbix: warning: %s\n", notes.warning.c_str());
-  if (!lock.held())
-    std::fprintf(stderr, "quelbix: warning: cannot take the instance lock (%s); going on without it\n",
-                 notes.problem.c_str());
-  return lock;
+  NotStripped(*file);
+  return nullptr;
 }
 
 // The table cannot be trusted: a strip would use a set that was never saved.
-int SettingsUnreadable(const CommandLine& line, InstanceLock& lock, const FileError& error) {
-  lock.Release();
+// The lock stays held, also by the editor that shows the error in its box.
+int SettingsUnreadable(const CommandLine& line, const InstanceLock& lock, const FileError& error) {
+  std::fprintf(stderr, "quelbix: %s\n", error.what());
   if (line.file) {
-    std::fprintf(stderr, "%s\n", error.what());
-    std::fprintf(stderr, "quelbix: \"%s\" was not stripped\n", line.file->c_str());
+    NotStripped(*line.file);
     return kExitFailure;
   }
-  // The editor loads the table again and shows the error in its box.
-  if (!DisplayAvailable()) std::fprintf(stderr, "%s\n", error.what());
   return ShowEditor(lock, std::nullopt, kExitFailure);
 }
 
@@ -81,34 +71,52 @@ int EndRun(const RunDecision& decision) {
   return decision.exit_status;
 }
 
-}  // namespace
-
-int RunQuelbix(int argc, const char* const* argv) {
-  const CommandLine line = ParseCommandLine(argc, argv);
-  switch (line.request) {
-    case CommandLine::Request::kHelp:
-      return PrintAndExit(HelpText());
-    case CommandLine::Request::kVersion:
-      return PrintAndExit(VersionText());
-    case CommandLine::Request::kUsageError:
-      return UsageError(line);
-    case CommandLine::Request::kRun:
-      break;
-  }
-  if (!ForcedKernelUsable(line.file)) return kExitFailure;
-
+// quelbix FILE, or quelbix alone.
+int StripOrEdit(const CommandLine& line) {
+  const KernelInfo* kernel = ForcedKernel(line.file);
+  if (line.file && kernel == nullptr) return kExitFailure;
   // Held until the process ends, or by the editor that replaces it.
-  InstanceLock lock = TakeInstanceLock();
+  const InstanceLock lock = StartInstance();
   CharTable table;
   try {
     table = LoadSettings();
   } catch (const FileError& error) {
     return SettingsUnreadable(line, lock, error);
   }
-
-  const RunDecision decision = ProcessFile(line.file, table, lock);
+  const StripRequest how{.kernel = kernel ? kernel->kernel : nullptr,
+                         .show_progress = line.request == CommandLine::Request::kProgress};
+  const RunDecision decision = ProcessFile(line.file, table, how);
   if (decision.show_editor) return ShowEditor(lock, decision.editor_message, decision.exit_status);
   return EndRun(decision);
+}
+
+}  // namespace
+
+int RunQuelbix(int argc, const char* const* argv) {
+  const CommandLine line = ParseCommandLine(argc, argv);
+  if (!line.ignored.empty()) std::fprintf(stderr, "%s\n", IgnoredOperandsText(line).c_str());
+  switch (line.request) {
+    case CommandLine::Request::kHelp:
+      return PrintAndExit(HelpText());
+    case CommandLine::Request::kVersion:
+      return PrintAndExit(VersionText());
+    case CommandLine::Request::kUsageError:
+      std::fputs(line.usage_error.c_str(), stderr);
+      return kExitUsage;
+    case CommandLine::Request::kShow:
+      return ShowAllowedSet();
+    case CommandLine::Request::kAllow:
+    case CommandLine::Request::kDeny:
+    case CommandLine::Request::kSet:
+    case CommandLine::Request::kDefaults:
+      return ChangeAllowedSet(line);
+    case CommandLine::Request::kCheck:
+      return RunCheck(line.files);
+    case CommandLine::Request::kRun:
+    case CommandLine::Request::kProgress:
+      break;
+  }
+  return StripOrEdit(line);
 }
 
 }  // namespace quelbix

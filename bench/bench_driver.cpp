@@ -4,7 +4,8 @@
 // same freshly copied, page-cached 256 MiB file (text-like, then random):
 //   quelbix FILE  |  rewrite_in_place FILE (unfiltered, 1 MiB blocks)  |
 //   tr -cd '\11\12\15\40-\176' < FILE > OUT
-// then a 100-byte strip against a do-nothing C program, and the peak memory
+// then quelbix --check FILE against the same pread loop without the count
+// (read_floor), then a 100-byte strip against a do-nothing C program, and the peak memory
 // (/usr/bin/time -f %M) of a 256 MiB and a 4 GiB strip. Prints medians and
 // the ratios against their limits (bench_limits.cpp), and checks that
 // quelbix, tr -cd and the scalar kernel give the same bytes.
@@ -15,6 +16,7 @@
 #include "bench/bench_limits.h"
 #include "bench/bench_setup.h"
 #include "bench/measure_big_files.h"
+#include "bench/measure_check.h"
 #include "bench/measure_memory.h"
 #include "bench/measure_startup.h"
 #include "bench/measure_sweep.h"
@@ -26,6 +28,7 @@ namespace {
 
 struct Results {
   std::vector<BigFileResult> big_files;
+  std::vector<CheckResult> checks;  // empty without a read floor
   StartupResult startup;
   MemoryResult memory;
 };
@@ -41,6 +44,12 @@ int PrintSummary(const BenchSetup& setup, const Results& results) {
     std::printf("  strip / durable floor, %-9s = %5.2f  %-7s  %s\n", name, a, strip_limit.Text().c_str(),
                 Verdict(strip_limit, a));
     std::printf("  tr -cd + sync / strip, %-9s = %5.2f\n", name, b);
+  }
+  const Limit& check_limit = LimitOf(Measure::kCheckOverReadFloor);
+  for (std::size_t i = 0; i < results.checks.size(); ++i) {
+    const double c = results.checks[i].CheckOverFloor();
+    std::printf("  --check / read floor, %-9s = %5.2f  %-7s  %s\n", setup.sets()[i].name.c_str(), c,
+                check_limit.Text().c_str(), Verdict(check_limit, c));
   }
   const Limit& startup_limit = LimitOf(Measure::kStartupOverNothing);
   const double st = results.startup.StripOverNothing();
@@ -60,6 +69,7 @@ int PrintSummary(const BenchSetup& setup, const Results& results) {
   bool identical = results.startup.ok && results.memory.ok;
   for (const BigFileResult& r : results.big_files)
     identical = identical && r.quelbix_ok && r.tr_ok && r.identical;
+  for (const CheckResult& r : results.checks) identical = identical && r.ok;
   std::printf("  byte-identical results (quelbix = tr -cd = scalar kernel): %s\n", identical ? "yes" : "NO");
   return identical ? 0 : 1;
 }
@@ -72,6 +82,7 @@ int RunBench(const BenchOptions& options) {
   CheckStop();
   Results results;
   results.big_files = MeasureBigFiles(setup);
+  if (!options.read_floor.empty()) results.checks = MeasureCheck(setup);
   if (options.sweep) MeasureSweep(setup);
   results.startup = MeasureStartup(setup);
   results.memory = MeasureMemory(setup);

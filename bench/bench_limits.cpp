@@ -14,6 +14,7 @@ constexpr Limit kLimits[] = {
     {Measure::kStripOverDurable, true, 1.10},
     {Measure::kStartupOverNothing, true, 1.5},
     {Measure::kPeakMemoryMiB, true, 8},
+    {Measure::kCheckOverReadFloor, true, 1.2},
 };
 
 }  // namespace

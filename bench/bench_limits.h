@@ -13,6 +13,7 @@ enum class Measure {
   kStripOverDurable,    // quelbix FILE / the durable floor, per data set
   kStartupOverNothing,  // 100-byte strip / do-nothing C program
   kPeakMemoryMiB,       // a strip's maximum resident set, 256 MiB and 4 GiB files
+  kCheckOverReadFloor,  // quelbix --check / the same pread loop without the count
 };
 
 struct Limit {

@@ -60,7 +60,7 @@ std::string CommandLine(const Command& command) {
 
 }  // namespace
 
-double Runner::Time(const Command& command) const {
+double Runner::Time(const Command& command, int expected_status) const {
   std::vector<char*> argv = NullTerminated(command.argv);
   std::vector<char*> envp = NullTerminated(env_);
   const FileActions actions(command);
@@ -71,7 +71,7 @@ double Runner::Time(const Command& command) const {
   const int status = WaitFor(pid);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   CheckStop();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != expected_status)
     Fail("command failed (status " + std::to_string(status) + "): " + CommandLine(command));
   return seconds;
 }

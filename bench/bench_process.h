@@ -19,9 +19,10 @@ class Runner {
  public:
   explicit Runner(std::vector<std::string> env) : env_(std::move(env)) {}
 
-  // Wall time in seconds. Fails unless the command exits with status 0, and
-  // stops the run (BenchStopped) when a stop signal came meanwhile.
-  double Time(const Command& command) const;
+  // Wall time in seconds. Fails unless the command exits with
+  // expected_status, and stops the run (BenchStopped) when a stop signal came
+  // meanwhile.
+  double Time(const Command& command, int expected_status = 0) const;
 
   // Peak resident memory in KiB, as `time -f %M` reports it, and the wall time.
   struct Peak {

@@ -25,6 +25,7 @@ constexpr const char* kTrSet = "\\11\\12\\15\\40-\\176";
 void PrintUsage() {
   std::printf(
       "usage: quelbix_bench --quelbix PATH --rewrite PATH --nothing PATH [options]\n"
+      "  --read-floor PATH  the plain read loop that quelbix --check is held to\n"
       "  --dir DIR          where the files go (default $TMPDIR or /tmp)\n"
       "  --runs N           timed runs per command and data set (default 11)\n"
       "  --startup-runs N   runs of the 100-byte start-up comparison (default 400)\n"
@@ -36,7 +37,7 @@ void PrintUsage() {
 
 // A kernel forced for the driver (QUELBIX_KERNEL) is forced for quelbix too.
 std::vector<std::string> ProgramEnvironment(const std::string& config, const std::string& runtime) {
-  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LC_ALL=C", "XDG_CONFIG_DIRS=" + config,
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LC_ALL=C", "QUELBIX_SETTINGS_DIR=" + config,
                                   "XDG_RUNTIME_DIR=" + runtime};
   if (const char* kernel = std::getenv("QUELBIX_KERNEL"); kernel && *kernel)
     env.push_back(std::string("QUELBIX_KERNEL=") + kernel);
@@ -58,6 +59,7 @@ BenchOptions ParseOptions(int argc, char** argv) {
     if (a == "--quelbix") o.quelbix = value();
     else if (a == "--rewrite") o.rewrite = value();
     else if (a == "--nothing") o.nothing = value();
+    else if (a == "--read-floor") o.read_floor = value();
     else if (a == "--tr") o.tr = value();
     else if (a == "--time") o.time = value();
     else if (a == "--dir") o.dir = value();
@@ -114,7 +116,7 @@ void BenchSetup::PrintHeader() const {
                             : "fresh and page-cached (not synced)");
   std::printf("  quelbix: %s (kernel %s, block %zu KiB)\n", options_.quelbix.c_str(),
               std::string(ActiveKernel().name).c_str(), StripOptions{}.block_size >> 10);
-  std::printf("  XDG_CONFIG_DIRS=%s (empty: default set), XDG_RUNTIME_DIR=%s\n\n",
+  std::printf("  QUELBIX_SETTINGS_DIR=%s (empty: default set), XDG_RUNTIME_DIR=%s\n\n",
               config_folder_.c_str(), runtime_folder_.c_str());
   std::fflush(stdout);
 }
@@ -134,5 +136,11 @@ Command BenchSetup::SyncTrOutput() const { return {{"/bin/sync", "-d", TrOutput(
 Command BenchSetup::Tr(const std::string& file) const {
   return {{options_.tr, "-cd", kTrSet}, file, TrOutput()};
 }
+
+Command BenchSetup::Check(const std::string& file, const std::string& stdout_path) const {
+  return {{options_.quelbix, "--check", file}, "", stdout_path};
+}
+
+Command BenchSetup::ReadFloor(const std::string& file) const { return {{options_.read_floor, file}, "", ""}; }
 
 }  // namespace quelbix::bench

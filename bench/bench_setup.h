@@ -19,6 +19,7 @@ inline constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 struct BenchOptions {
   std::string quelbix, rewrite, nothing;
+  std::string read_floor;  // empty: --check is not measured
   std::string tr = "/usr/bin/tr";
   std::string time = "/usr/bin/time";
   std::string dir;
@@ -66,6 +67,9 @@ class BenchSetup {
   Command DurableRewrite(const std::string& file, std::uint64_t cut_length) const;
   Command Tr(const std::string& file) const;
   Command SyncTrOutput() const;
+  // quelbix --check FILE, its output to stdout_path, and the read floor.
+  Command Check(const std::string& file, const std::string& stdout_path) const;
+  Command ReadFloor(const std::string& file) const;
 
  private:
   const BenchOptions& options_;

@@ -38,9 +38,19 @@ quelbix FILE removes from FILE every byte whose value is not in the
 machine-wide allowed set, keeping the other bytes in their order. It
 works in place, in one pass, and needs no display.
 .
-The allowed set is edited with Quelbiron, in the package
-${QUELBIX_EDITOR_PACKAGE}.")
-set(CPACK_DEBIAN_CLI_PACKAGE_RECOMMENDS ${QUELBIX_EDITOR_PACKAGE})
+quelbix --show, --allow, --deny, --set and --defaults show and change
+the allowed set from the shell, and quelbix --check reports the files
+that hold bytes it does not allow, without changing them. Quelbiron, in
+the package ${QUELBIX_EDITOR_PACKAGE}, edits the set on a desktop.")
+# Only suggested: a server install from a repository then pulls nothing
+# beyond libc. Desktop users install the editor, which depends on quelbix.
+set(CPACK_DEBIAN_CLI_PACKAGE_SUGGESTS ${QUELBIX_EDITOR_PACKAGE})
+# The command line serves callers of every architecture alike. This CMake's
+# DEB generator has no field for it: a script adds it after the build.
+# (CPACK_ names reach the script through CPackConfig.cmake.)
+set(CPACK_QUELBIX_CLI_PACKAGE ${QUELBIX_CLI_PACKAGE})
+set(CPACK_QUELBIX_CLI_MULTIARCH foreign)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/add-multi-arch.cmake)
 # Purge removes the settings file the editor saved.
 set(CPACK_DEBIAN_CLI_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/postrm)
 

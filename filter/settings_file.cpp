@@ -19,6 +19,10 @@ namespace {
 constexpr const char* kCannotOpen = "Cannot open file";
 constexpr const char* kCannotCreate = "Cannot create file";
 constexpr const char* kCannotDelete = "Cannot delete file";
+constexpr const char* kCannotCreateFolder = "Cannot create folder";
+// Machine-wide: every user reads the choice, whatever the saver's umask.
+constexpr mode_t kFolderMode = 0755;
+constexpr mode_t kFileMode = 0644;
 
 std::string WithDelimiter(std::string folder) {
   if (folder.empty() || folder.back() != '/') folder += '/';
@@ -63,12 +67,27 @@ void ReadInto(CharTable& table, const std::string& path) {
   table = read;
 }
 
-// Creates every missing level of folder, outermost first; failures surface
-// when the file itself cannot be created.
+// Creates every missing level of folder, outermost first, each 0755 whatever
+// the umask. A level that cannot be made is reported with its own error, not
+// with the ENOENT of the file behind it.
 void CreateFolderChain(const std::string& folder) {
   for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
-       slash = folder.find('/', slash + 1))
-    ::mkdir(folder.substr(0, slash).c_str(), 0755);
+       slash = folder.find('/', slash + 1)) {
+    const std::string level = folder.substr(0, slash);
+    if (::mkdir(level.c_str(), kFolderMode) == 0) {
+      if (::chmod(level.c_str(), kFolderMode) != 0) throw MakeFileError(kCannotCreateFolder, level, errno);
+    } else if (errno != EEXIST) {
+      throw MakeFileError(kCannotCreateFolder, level, errno);
+    }
+  }
+}
+
+// A rename or unlink survives a power cut only once its folder is synced.
+int SyncFolder(const std::string& folder) {
+  platform::PosixFile handle =
+      platform::PosixFile::Open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY);
+  if (!handle.IsOpen()) return errno;
+  return handle.Sync();
 }
 
 // Writes the table beside the file and renames it into place, so a failed
@@ -83,13 +102,13 @@ void WriteReplacing(const std::string& path, const CharTable& table) {
     ::unlink(temp_name.c_str());
     return MakeFileError(kCannotCreate, path, errnum);
   };
-  // Machine-wide: every user reads the choice.
-  if (::fchmod(temp.Fd(), 0644) != 0) throw fail(errno);
+  if (::fchmod(temp.Fd(), kFileMode) != 0) throw fail(errno);
   const platform::IoResult written = temp.Write(table.data(), table.size());
   if (!written.ok()) throw fail(written.error);
   if (const int error = temp.Sync()) throw fail(error);
   if (const int error = temp.Close()) throw fail(error);
   if (::rename(temp_name.c_str(), path.c_str()) != 0) throw fail(errno);
+  if (const int error = SyncFolder(FolderOf(path))) throw MakeFileError(kCannotCreate, path, error);
 }
 
 }  // namespace
@@ -121,8 +140,11 @@ void WriteSettingsFile(const std::string& file_name, const CharTable& table) {
 
 void DeleteSettingsFile(const std::string& file_name) {
   if (Probe(file_name, kCannotDelete) == Presence::kAbsent) return;
-  if (::unlink(file_name.c_str()) != 0 && errno != ENOENT)
+  if (::unlink(file_name.c_str()) != 0) {
+    if (errno == ENOENT) return;
     throw MakeFileError(kCannotDelete, file_name, errno);
+  }
+  if (const int error = SyncFolder(FolderOf(file_name))) throw MakeFileError(kCannotDelete, file_name, error);
 }
 
 void DeleteSettingsFile() { DeleteSettingsFile(SettingsFileName()); }

@@ -2,9 +2,10 @@
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The machine-wide settings file: 256 bytes, byte i = entry i of the table.
 //
-// The short forms find the file below the machine's configuration folder as
-// the environment names it; the forms that take a folder or a file name work
-// on that one, whatever the environment says.
+// The short forms find the file below the machine's configuration folder
+// (platform::MachineConfigFolder: /etc/xdg, or $QUELBIX_SETTINGS_DIR); the
+// forms that take a folder or a file name work on that one, whatever the
+// environment says.
 #pragma once
 
 #include <string>
@@ -18,7 +19,7 @@ namespace quelbix {
 std::string SettingsFileName(const std::string& config_folder);
 // The folder a save creates: <config_folder>/Vorantic/Quelbix/
 std::string SettingsFolderName(const std::string& config_folder);
-// The same below the last absolute entry of $XDG_CONFIG_DIRS, or /etc/xdg.
+// The same below platform::MachineConfigFolder().
 std::string SettingsFileName();
 std::string SettingsFolderName();
 
@@ -34,11 +35,13 @@ enum class SaveOutcome {
 CharTable ReadSettingsFile(const std::string& file_name);
 CharTable LoadSettings();
 
-// Creates the missing folders, then replaces the file atomically with the
-// table. Throws FileError ("Cannot create file ...").
+// Creates the missing folders (0755, whatever the umask), then replaces the
+// file atomically with the table (0644), and syncs the file and its folder so
+// that the saved set survives a power cut. Throws FileError ("Cannot create
+// folder ..." for a folder that cannot be made, else "Cannot create file ...").
 void WriteSettingsFile(const std::string& file_name, const CharTable& table);
 
-// Deletes the file if there is one. Throws FileError ("Cannot delete file ...")
+// Deletes the file if there is one, and syncs its folder. Throws FileError ("Cannot delete file ...")
 // when a file is there and cannot be removed.
 void DeleteSettingsFile(const std::string& file_name);
 void DeleteSettingsFile();

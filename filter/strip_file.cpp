@@ -12,6 +12,7 @@
 #include "filter/strip_report.h"
 #include "filter/strip_target.h"
 #include "platform/error_text.h"
+#include "platform/quoted_name.h"
 
 namespace quelbix {
 
@@ -64,7 +65,7 @@ int OpenForStrip(const char* path, const platform::StopRequest* stop, platform::
 }
 
 std::string CannotStrip(const char* path, const std::string& why) {
-  return std::string("cannot strip \"") + path + "\": " + why;
+  return "cannot strip " + platform::QuoteName(path) + ": " + why;
 }
 
 }  // namespace
@@ -101,8 +102,8 @@ StripOutcome StripFile(const char* path, const CharTable& table, const StripOpti
   const int close_error = file.Close();
   if (report.status == PassStatus::kDone && close_error == 0) return {};
   if (report.status == PassStatus::kDone)
-    return {StripStatus::kFailed, std::string("\"") + path +
-                                      "\" was stripped completely, but closing it failed: " +
+    return {StripStatus::kFailed, platform::QuoteName(path) +
+                                      " was stripped completely, but closing it failed: " +
                                       platform::ErrorText(close_error)};
   const StripStatus status =
       report.signal_number != 0 ? StripStatus::kInterrupted : StripStatus::kFailed;

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 #include "platform/xdg_dirs.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,22 +25,25 @@ bool IsPrivateFolder(const std::string& path) {
   return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
+std::string HomeFolder() {
+  const std::string_view home = Env("HOME");
+  if (!home.empty() && home.front() == '/') return std::string(home);
+  const struct passwd* entry = ::getpwuid(::geteuid());
+  return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : std::string();
+}
+
 }  // namespace
 
-std::string MachineConfigFolder() {
-  const std::string_view dirs = Env("XDG_CONFIG_DIRS");
-  std::string_view last;
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    std::size_t end = dirs.find(':', start);
-    if (end == std::string_view::npos) end = dirs.size();
-    const std::string_view entry = dirs.substr(start, end - start);
-    // Relative entries are invalid under the XDG rules and are skipped.
-    if (!entry.empty() && entry.front() == '/') last = entry;
-    start = end + 1;
-  }
-  return last.empty() ? std::string(kSystemConfigFolder) : std::string(last);
+ConfigFolder ChooseMachineConfigFolder() {
+  const char* value = std::getenv(kSettingsDirVariable);
+  if (value == nullptr) return {kSystemConfigFolder, {}};
+  if (value[0] == '/') return {value, {}};
+  return {kSystemConfigFolder, std::string("$") + kSettingsDirVariable + " (" + value +
+                                   ") is not an absolute folder, so it is ignored and " +
+                                   kSystemConfigFolder + " is used"};
 }
+
+std::string MachineConfigFolder() { return ChooseMachineConfigFolder().path; }
 
 RuntimeFolder SessionRuntimeFolder() {
   RuntimeFolder folder;
@@ -58,6 +62,24 @@ RuntimeFolder SessionRuntimeFolder() {
     folder.path = fallback;
   else
     folder.problem = fallback + " is not a private folder (a folder of this user that no one else may use)";
+  return folder;
+}
+
+RuntimeFolder HomeLockFolder() {
+  RuntimeFolder folder;
+  const std::string home = HomeFolder();
+  if (home.empty()) {
+    folder.problem = "this user has no home folder";
+    return folder;
+  }
+  const std::string cache = home + "/.cache";
+  const std::string path = cache + "/quelbix";
+  ::mkdir(cache.c_str(), 0700);
+  ::mkdir(path.c_str(), 0700);
+  if (IsPrivateFolder(path))
+    folder.path = path;
+  else
+    folder.problem = path + " is not a private folder either";
   return folder;
 }
 

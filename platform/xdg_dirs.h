@@ -7,14 +7,24 @@
 
 namespace quelbix::platform {
 
-// The base system configuration folder of the XDG rules.
+// The base system configuration folder of the XDG rules, which holds the
+// machine-wide settings.
 inline constexpr const char* kSystemConfigFolder = "/etc/xdg";
 
-// The machine-wide configuration folder: the last absolute entry of
-// $XDG_CONFIG_DIRS, or /etc/xdg when it has none. The last entry is the base
-// system folder: desktops put per-user or per-desktop folders in front of it
-// (Plasma puts ~/.config/kdedefaults first), and a machine-wide choice must
-// not move with them.
+// The variable that moves the machine-wide folder (tests, relocated installs).
+inline constexpr const char* kSettingsDirVariable = "QUELBIX_SETTINGS_DIR";
+
+struct ConfigFolder {
+  std::string path;
+  std::string warning;  // why $QUELBIX_SETTINGS_DIR was not used, if it was set
+};
+
+// The machine-wide configuration folder: $QUELBIX_SETTINGS_DIR when it is an
+// absolute path, else /etc/xdg. A relative or empty value is passed over, and
+// warning says so; $XDG_CONFIG_DIRS never counts, so every session, cron and
+// sudo read one file.
+ConfigFolder ChooseMachineConfigFolder();
+// Its path alone.
 std::string MachineConfigFolder();
 
 struct RuntimeFolder {
@@ -28,5 +38,12 @@ struct RuntimeFolder {
 // require; otherwise /tmp/quelbix-<uid>, created 0700 and accepted only when
 // it is a real folder owned by this user with no group or other access.
 RuntimeFolder SessionRuntimeFolder();
+
+// The last resort for the lock when the folder above is not usable: a folder
+// of the user's home, which no one else can plant. $HOME/.cache/quelbix
+// ($HOME when absolute, else the home of the password database), created
+// 0700 and accepted only when it is a real folder owned by this user with no
+// group or other access.
+RuntimeFolder HomeLockFolder();
 
 }  // namespace quelbix::platform

@@ -54,15 +54,39 @@ TEST(InstanceLockTest, ASecondHolderWaitsUntilItIsReleased) {
   EXPECT_FALSE(TakenByAnother(path));
 }
 
+// A link planted in place of the lock file is refused; the lock is then
+// taken in the home, which no one else can plant, with a warning.
 TEST(InstanceLockTest, ASymlinkInPlaceOfTheLockFileIsNotFollowed) {
   const testing::TempDir dir;
+  const testing::TempDir home;
   const testing::ScopedEnv env("XDG_RUNTIME_DIR", dir.path().c_str());
+  const testing::ScopedEnv home_env("HOME", home.path().c_str());
   ASSERT_EQ(::symlink((dir / "elsewhere").c_str(), (dir / "TovraniMutex").c_str()), 0);
   InstanceLock::Notes notes;
   const InstanceLock lock = InstanceLock::Acquire(&notes);
-  EXPECT_FALSE(lock.held());
-  EXPECT_EQ(notes.problem, dir / "TovraniMutex" + ": " + platform::ErrorText(ELOOP));
   EXPECT_FALSE(testing::Exists(dir / "elsewhere"));
+  EXPECT_TRUE(lock.held()) << notes.problem;
+  EXPECT_TRUE(TakenByAnother(home / ".cache/quelbix/TovraniMutex"));
+  ASSERT_EQ(notes.warnings.size(), 1u);
+  EXPECT_EQ(notes.warnings[0], "cannot take the instance lock in the session's folder (" + dir / "TovraniMutex" +
+                                   ": " + platform::ErrorText(ELOOP) + "); taking it in " + home.path() +
+                                   "/.cache/quelbix instead");
+}
+
+TEST(InstanceLockTest, WithoutAnyUsableFolderBothProblemsAreNamed) {
+  const testing::TempDir dir;
+  const testing::TempDir home;
+  const testing::ScopedEnv env("XDG_RUNTIME_DIR", dir.path().c_str());
+  const testing::ScopedEnv home_env("HOME", home.path().c_str());
+  ASSERT_EQ(::symlink((dir / "elsewhere").c_str(), (dir / "TovraniMutex").c_str()), 0);
+  ASSERT_EQ(::mkdir((home / ".cache").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((home / ".cache/quelbix").c_str(), 0777), 0);
+  ASSERT_EQ(::chmod((home / ".cache/quelbix").c_str(), 0777), 0);
+  InstanceLock::Notes notes;
+  const InstanceLock lock = InstanceLock::Acquire(&notes);
+  EXPECT_FALSE(lock.held());
+  EXPECT_EQ(notes.problem, dir / "TovraniMutex" + ": " + platform::ErrorText(ELOOP) + "; " + home.path() +
+                               "/.cache/quelbix is not a private folder either");
 }
 
 // The descriptor named to the editor keeps the lock through exec.

@@ -33,7 +33,7 @@ class QuelbixProcessTest : public ::testing::Test {
   ChildOptions Options(std::vector<std::string> args) const {
     ChildOptions options;
     options.args = std::move(args);
-    options.env = {"XDG_CONFIG_DIRS=" + config_.path(), "XDG_RUNTIME_DIR=" + runtime_.path()};
+    options.env = {"QUELBIX_SETTINGS_DIR=" + config_.path(), "XDG_RUNTIME_DIR=" + runtime_.path()};
     options.output_path = dir_ / "output.txt";
     return options;
   }
@@ -130,27 +130,34 @@ TEST_P(QuelbixRefusalTest, SaysWhyAndExitsNonZero) {
   for (const std::string& arg : c.args) args.push_back(arg == "@" ? target : arg);
   EXPECT_EQ(Run(args), c.exit_status);
   const std::string output = Output();
-  for (const std::string& line : c.output_lines)
-    EXPECT_NE(output.find(line + "\n"), std::string::npos) << output;
+  std::string expected;
+  for (std::string line : c.output_lines) {
+    if (const auto at = line.find('@'); at != std::string::npos) line.replace(at, 1, target);
+    expected += line + "\n";
+  }
+  EXPECT_EQ(output, expected);
   EXPECT_EQ(testing::Exists(target), kind == "folder" || kind == "fifo") << "nothing is created";
 }
 
 const char* const kNoEditor =
     "quelbix: cannot show the editor: no display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset)";
 
+// Without a display a failed open is one line, and the run ends there.
 INSTANTIATE_TEST_SUITE_P(
     Refusals, QuelbixRefusalTest,
     ::testing::Values(
-        RefusalCase{"missing", {"@"}, "missing", 1, {"Error: Can't Open Source File", kNoEditor}},
-        RefusalCase{"folder", {"@"}, "folder", 1, {"Error: Can't Open Source File"}},
-        RefusalCase{"fifo", {"@"}, "fifo", 1, {"Error: Can't Open Source File"}},
+        RefusalCase{"missing", {"@"}, "missing", 1, {"quelbix: cannot open '@': No such file or directory"}},
+        RefusalCase{"folder", {"@"}, "folder", 1, {"quelbix: cannot open '@': Is a directory"}},
+        RefusalCase{"fifo", {"@"}, "fifo", 1, {"quelbix: cannot open '@': not a regular file"}},
         RefusalCase{"no_argument", {}, "none", 2, {kNoEditor}},
         RefusalCase{"only_empty_argument", {""}, "none", 2, {kNoEditor}},
         RefusalCase{"unknown_option", {"--frobnicate", "@"}, "missing", 64,
                     {"quelbix: unrecognized option '--frobnicate'",
                      "Try 'quelbix --help' for more information; a file of that name is reached as "
                      "'./--frobnicate'."}},
-        RefusalCase{"unknown_short_option", {"-h"}, "none", 64, {"quelbix: unrecognized option '-h'"}}),
+        RefusalCase{"unknown_short_option", {"-h"}, "none", 64,
+                    {"quelbix: unrecognized option '-h'",
+                     "Try 'quelbix --help' for more information; a file of that name is reached as './-h'."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A server may have the program without its editor package: a display or not,
@@ -205,7 +212,7 @@ TEST_F(QuelbixProcessTest, AnUnknownForcedKernelStripsNothing) {
   EXPECT_NE(Output().find("quelbix: QUELBIX_KERNEL=mmx: no such strip kernel (there are: scalar"),
             std::string::npos)
       << Output();
-  EXPECT_NE(Output().find("quelbix: \"" + dir_ / "a.txt" + "\" was not stripped\n"),
+  EXPECT_NE(Output().find("quelbix: '" + dir_ / "a.txt" + "' was not stripped\n"),
             std::string::npos)
       << Output();
 }
@@ -216,7 +223,7 @@ TEST_F(QuelbixProcessTest, UnreadableSettingsStripNothing) {
   WriteFile(dir_ / "a.txt", kMixed);
   EXPECT_EQ(Run({dir_ / "a.txt"}), 1);
   EXPECT_EQ(ReadFile(dir_ / "a.txt"), kMixed);
-  EXPECT_NE(Output().find("Cannot open file \"" + config_.path() +
+  EXPECT_NE(Output().find("quelbix: Cannot open file \"" + config_.path() +
                           "/Vorantic/Quelbix//Quelbix.dat\". Not a regular file\n"),
             std::string::npos)
       << Output();
@@ -269,6 +276,100 @@ TEST_F(QuelbixProcessTest, AKilledHolderDoesNotBlockTheOthers) {
   EXPECT_EQ(second.Wait(), 0);
   EXPECT_EQ(ReadFile(dir_ / "a.txt"), Filtered(kMixed, DefaultSet()));
   EXPECT_EQ(ReadFile(dir_ / "b.txt"), Filtered(kMixed, DefaultSet()));
+}
+
+// Another user's lock in a runtime folder open to all must not hold us up.
+TEST_F(QuelbixProcessTest, ARuntimeFolderOthersCanUseIsPassedOverWithAWarning) {
+  const std::string shared = dir_ / "shared";
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+  const std::string lock = shared + "/TovraniMutex";
+  Child holder("/usr/bin/setpriv",
+               Options({"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/bash", "-c",
+                        "umask 0; exec 9>\"$0\" && flock 9 && exec sleep 600", lock}));
+  ASSERT_TRUE(testing::PollUntil([&] {
+    const int probe = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool taken = probe >= 0 && ::flock(probe, LOCK_EX | LOCK_NB) != 0;
+    if (probe >= 0) ::close(probe);
+    return taken;
+  }));
+
+  const std::string path = dir_ / "file";
+  const Bytes original = testing::TextWithDrops(3000, 37);
+  WriteFile(path, original);
+  ChildOptions options = Options({path});
+  options.env[1] = "XDG_RUNTIME_DIR=" + shared;
+  Child strip(Program(), options);
+  EXPECT_TRUE(testing::PollUntil([&] { return strip.Ended(); }, std::chrono::seconds(20)))
+      << "blocked on another user's lock";
+  EXPECT_EQ(strip.Wait(), 0) << Output();
+  EXPECT_NE(Output().find("quelbix: warning: $XDG_RUNTIME_DIR (" + shared + ") is not a folder of this user"),
+            std::string::npos)
+      << Output();
+  EXPECT_EQ(ReadFile(path), Filtered(original, DefaultSet()));
+}
+
+// Without a runtime folder, the fallback under /tmp must be private.
+TEST_F(QuelbixProcessTest, APlantedFallbackFolderIsNamedInTheWarning) {
+  const uid_t user = 64000 + static_cast<uid_t>(::getpid() % 1000);
+  const std::string planted = "/tmp/quelbix-" + std::to_string(user);
+  std::filesystem::remove_all(planted);
+  ASSERT_EQ(::mkdir(planted.c_str(), 0755), 0);
+  const std::string path = dir_ / "file";
+  const Bytes original = testing::TextWithDrops(3000, 38);
+  WriteFile(path, original);
+  for (const std::string& folder : {dir_.path(), config_.path()})
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+  ChildOptions options = Options({"--reuid=" + std::to_string(user), "--regid=" + std::to_string(user),
+                                  "--clear-groups", Program(), path});
+  options.env[1] = "XDG_RUNTIME_DIR=";
+  const int status = Child("/usr/bin/setpriv", options).Wait();
+  std::filesystem::remove_all(planted);
+  EXPECT_EQ(status, 0) << Output();
+  EXPECT_NE(Output().find("cannot take the instance lock (" + planted + " is not a private folder"),
+            std::string::npos)
+      << Output();
+}
+
+TEST_F(QuelbixProcessTest, HelpThatCannotBeWrittenIsAnError) {
+  for (const char* option : {"--help", "--version"}) {
+    std::filesystem::remove(dir_ / "output.txt");
+    EXPECT_EQ(Child("/bin/bash", Options({"-c", "exec \"$0\" \"$1\" >/dev/full", Program(), option})).Wait(), 1)
+        << option;
+    EXPECT_NE(Output().find("quelbix: write error: No space left on device"), std::string::npos) << Output();
+  }
+}
+
+
+// With the fallback under /tmp planted too, the lock is taken in the home,
+// where no one else can plant it, and the warning says so.
+TEST_F(QuelbixProcessTest, APlantedFallbackFolderGivesWayToOneInTheHome) {
+  const uid_t user = 65000 + static_cast<uid_t>(::getpid() % 500);
+  const std::string planted = "/tmp/quelbix-" + std::to_string(user);
+  std::filesystem::remove_all(planted);
+  ASSERT_EQ(::mkdir(planted.c_str(), 0755), 0);
+  const std::string home = dir_ / "home";
+  ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(home.c_str(), user, user), 0);
+  const std::string path = dir_ / "file";
+  WriteFile(path, kMixed);
+  for (const std::string& folder : {dir_.path(), config_.path()}) ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+  ChildOptions options = Options({"--reuid=" + std::to_string(user), "--regid=" + std::to_string(user),
+                                  "--clear-groups", "/usr/bin/env", "HOME=" + home, Program(), path});
+  options.env[1] = "XDG_RUNTIME_DIR=";
+  const int status = Child("/usr/bin/setpriv", options).Wait();
+  std::filesystem::remove_all(planted);
+  EXPECT_EQ(status, 0) << Output();
+  EXPECT_NE(Output().find("quelbix: warning: cannot take the instance lock in the session's folder (" + planted +
+                          " is not a private folder"),
+            std::string::npos)
+      << Output();
+  EXPECT_NE(Output().find("taking it in " + home + "/.cache/quelbix instead\n"), std::string::npos) << Output();
+  EXPECT_TRUE(testing::Exists(home + "/.cache/quelbix/TovraniMutex"));
+  EXPECT_EQ(ReadFile(path), Filtered(kMixed, DefaultSet()));
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ class SettingsHelperTest : public ::testing::Test {
     WriteFile(dir_ / "input", input);
     ChildOptions options;
     options.args = std::move(args);
-    options.env = {"XDG_CONFIG_DIRS=" + config_.path()};
+    options.env = {"QUELBIX_SETTINGS_DIR=" + config_.path()};
     options.env.insert(options.env.end(), extra_env.begin(), extra_env.end());
     options.input_path = dir_ / "input";
     options.output_path = dir_ / "output.txt";
@@ -135,14 +135,14 @@ TEST_F(SettingsHelperTest, AFailedWriteSaysWhyInOneLine) {
   ::rmdir(config_.path().c_str());
   WriteFile(config_.path(), AsBytes("not a folder"));
   EXPECT_EQ(Run(SomeTable()), 1);
-  EXPECT_EQ(Output(), "quelbix-settings-helper: Cannot create file \"" + config_.path() +
-                          "/Vorantic/Quelbix//Quelbix.dat\". Not a directory\n");
+  EXPECT_EQ(Output(), "quelbix-settings-helper: Cannot create folder \"" + config_.path() +
+                          "/Vorantic\". Not a directory\n");
   ::unlink(config_.path().c_str());
   ::mkdir(config_.path().c_str(), 0700);
 }
 
 // Under pkexec ($PKEXEC_UID set) the folder is /etc/xdg, whatever
-// $XDG_CONFIG_DIRS says. Run in a private mount namespace with a tmpfs over
+// $QUELBIX_SETTINGS_DIR says. Run in a private mount namespace with a tmpfs over
 // /etc/xdg, so the machine's own folder is never touched.
 TEST_F(SettingsHelperTest, UnderPkexecOnlyEtcXdgIsUsed) {
   const Bytes table = SomeTable();
@@ -157,7 +157,7 @@ TEST_F(SettingsHelperTest, UnderPkexecOnlyEtcXdgIsUsed) {
       "if [ -e /etc/xdg/Vorantic/Quelbix/Quelbix.dat ]; then echo left > \"$1/left\"; fi";
   ChildOptions options;
   options.args = {"--mount", "--propagation", "private", "sh", "-c", script, Helper(), dir_.path()};
-  options.env = {"XDG_CONFIG_DIRS=" + config_.path()};
+  options.env = {"QUELBIX_SETTINGS_DIR=" + config_.path()};
   options.output_path = dir_ / "output.txt";
   const bool real_file_before = testing::Exists("/etc/xdg/Vorantic/Quelbix/Quelbix.dat");
 
@@ -165,7 +165,7 @@ TEST_F(SettingsHelperTest, UnderPkexecOnlyEtcXdgIsUsed) {
   EXPECT_EQ(ReadFile(dir_ / "seen.dat"), table);
   EXPECT_EQ(ReadFile(dir_ / "mode"), AsBytes("644\n"));
   EXPECT_FALSE(testing::Exists(dir_ / "left")) << "delete under pkexec left the file";
-  EXPECT_FALSE(testing::Exists(Settings())) << "XDG_CONFIG_DIRS was honoured under pkexec";
+  EXPECT_FALSE(testing::Exists(Settings())) << "QUELBIX_SETTINGS_DIR was honoured under pkexec";
   EXPECT_EQ(testing::Exists("/etc/xdg/Vorantic/Quelbix/Quelbix.dat"), real_file_before);
 }
 

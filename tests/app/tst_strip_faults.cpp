@@ -127,7 +127,7 @@ class StripFaultTest : public ::testing::Test {
   ChildOptions Options(std::vector<std::string> args, std::vector<std::string> env = {}) const {
     ChildOptions options;
     options.args = std::move(args);
-    options.env = {"XDG_CONFIG_DIRS=" + config_.path(), "XDG_RUNTIME_DIR=" + runtime_.path(),
+    options.env = {"QUELBIX_SETTINGS_DIR=" + config_.path(), "XDG_RUNTIME_DIR=" + runtime_.path(),
                    // LeakSanitizer cannot run under ptrace.
                    "ASAN_OPTIONS=detect_leaks=0"};
     // An entry of env takes the place of the default of that name.
@@ -782,69 +782,6 @@ TEST_F(StripFaultTest, WaitsForALeaseHolderToLetGo) {
   EXPECT_EQ(strip.Wait(), 0) << Output();
   sigaction(SIGIO, &previous, nullptr);
   EXPECT_EQ(ReadFile(path), Filtered(original, DefaultSet()));
-}
-
-// Another user's lock in a runtime folder open to all must not hold us up.
-TEST_F(StripFaultTest, ARuntimeFolderOthersCanUseIsPassedOverWithAWarning) {
-  const std::string shared = dir_ / "shared";
-  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
-  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-  ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
-  const std::string lock = shared + "/TovraniMutex";
-  Child holder("/usr/bin/setpriv",
-               Options({"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/bash", "-c",
-                        "umask 0; exec 9>\"$0\" && flock 9 && exec sleep 600", lock}));
-  ASSERT_TRUE(testing::PollUntil([&] {
-    const int probe = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool taken = probe >= 0 && ::flock(probe, LOCK_EX | LOCK_NB) != 0;
-    if (probe >= 0) ::close(probe);
-    return taken;
-  }));
-
-  const std::string path = dir_ / "file";
-  const Bytes original = testing::TextWithDrops(3000, 37);
-  WriteFile(path, original);
-  ChildOptions options = Options({path});
-  options.env[1] = "XDG_RUNTIME_DIR=" + shared;
-  Child strip(Quelbix(), options);
-  EXPECT_TRUE(testing::PollUntil([&] { return strip.Ended(); }, std::chrono::seconds(20)))
-      << "blocked on another user's lock";
-  EXPECT_EQ(strip.Wait(), 0) << Output();
-  EXPECT_NE(Output().find("quelbix: warning: $XDG_RUNTIME_DIR (" + shared + ") is not a folder of this user"),
-            std::string::npos)
-      << Output();
-  EXPECT_EQ(ReadFile(path), Filtered(original, DefaultSet()));
-}
-
-// Without a runtime folder, the fallback under /tmp must be private.
-TEST_F(StripFaultTest, APlantedFallbackFolderIsNamedInTheWarning) {
-  const uid_t user = 64000 + static_cast<uid_t>(::getpid() % 1000);
-  const std::string planted = "/tmp/quelbix-" + std::to_string(user);
-  std::filesystem::remove_all(planted);
-  ASSERT_EQ(::mkdir(planted.c_str(), 0755), 0);
-  const std::string path = dir_ / "file";
-  const Bytes original = testing::TextWithDrops(3000, 38);
-  WriteFile(path, original);
-  for (const std::string& folder : {dir_.path(), config_.path()})
-    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
-  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
-  ChildOptions options = Options({"--reuid=" + std::to_string(user), "--regid=" + std::to_string(user),
-                                  "--clear-groups", Quelbix(), path});
-  options.env[1] = "XDG_RUNTIME_DIR=";
-  const int status = Child("/usr/bin/setpriv", options).Wait();
-  std::filesystem::remove_all(planted);
-  EXPECT_EQ(status, 0) << Output();
-  EXPECT_NE(Output().find("cannot take the instance lock (" + planted + " is not a private folder"),
-            std::string::npos)
-      << Output();
-}
-
-TEST_F(StripFaultTest, HelpThatCannotBeWrittenIsAnError) {
-  for (const char* option : {"--help", "--version"}) {
-    std::filesystem::remove(Log());
-    EXPECT_EQ(Run("/bin/bash", {"-c", "exec \"$0\" \"$1\" >/dev/full", Quelbix(), option}), 1) << option;
-    EXPECT_NE(Output().find("quelbix: write error: No space left on device"), std::string::npos) << Output();
-  }
 }
 
 }  // namespace

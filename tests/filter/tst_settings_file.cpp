@@ -22,8 +22,8 @@ using testing::WriteFile;
 Bytes AsBytes(const CharTable& table) { return Bytes(table.begin(), table.end()); }
 
 struct FolderCase {
-  const char* config_dirs;  // "@" stands for the scratch folder
-  const char* expected;     // likewise
+  const char* settings_dir;  // "@" stands for the scratch folder; null: unset
+  const char* expected;      // likewise
 };
 
 class SettingsFileNameTest : public ::testing::TestWithParam<FolderCase> {};
@@ -36,25 +36,25 @@ std::string Expand(std::string text, const std::string& folder) {
 TEST_P(SettingsFileNameTest, KeepsTheDoubledDelimiterShape) {
   const TempDir dir;
   const FolderCase c = GetParam();
-  const std::string dirs = c.config_dirs ? Expand(c.config_dirs, dir.path()) : std::string();
-  const testing::ScopedEnv env("XDG_CONFIG_DIRS", c.config_dirs ? dirs.c_str() : nullptr);
+  const std::string value = c.settings_dir ? Expand(c.settings_dir, dir.path()) : std::string();
+  const testing::ScopedEnv env("QUELBIX_SETTINGS_DIR", c.settings_dir ? value.c_str() : nullptr);
+  // The session's configuration folders never move the file.
+  const testing::ScopedEnv session("XDG_CONFIG_DIRS", "/etc/xdg/xdg-plasma:/etc/xdg:/usr/share/kf5-settings");
   EXPECT_EQ(SettingsFileName(), Expand(c.expected, dir.path()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ConfigDirs, SettingsFileNameTest,
+    SettingsDir, SettingsFileNameTest,
     ::testing::Values(FolderCase{"@", "@/Vorantic/Quelbix//Quelbix.dat"},
                       FolderCase{"@/", "@/Vorantic/Quelbix//Quelbix.dat"},
-                      FolderCase{"/usr/etc:@", "@/Vorantic/Quelbix//Quelbix.dat"},
-                      FolderCase{"relative:@", "@/Vorantic/Quelbix//Quelbix.dat"},
                       FolderCase{nullptr, "/etc/xdg/Vorantic/Quelbix//Quelbix.dat"},
+                      // Not an absolute folder: the built-in one.
                       FolderCase{"", "/etc/xdg/Vorantic/Quelbix//Quelbix.dat"},
-                      // No absolute folder: the base system folder.
-                      FolderCase{"relative:also/relative", "/etc/xdg/Vorantic/Quelbix//Quelbix.dat"}));
+                      FolderCase{"relative", "/etc/xdg/Vorantic/Quelbix//Quelbix.dat"}));
 
 // The forms that take a folder ignore the environment.
 TEST(SettingsFileNameTest, AnExplicitFolderIsUsedAsGiven) {
-  const testing::ScopedEnv env("XDG_CONFIG_DIRS", "/somewhere/else");
+  const testing::ScopedEnv env("QUELBIX_SETTINGS_DIR", "/somewhere/else");
   EXPECT_EQ(SettingsFileName("/etc/xdg"), "/etc/xdg/Vorantic/Quelbix//Quelbix.dat");
   EXPECT_EQ(SettingsFileName("/etc/xdg/"), "/etc/xdg/Vorantic/Quelbix//Quelbix.dat");
   EXPECT_EQ(SettingsFolderName("/etc/xdg"), "/etc/xdg/Vorantic/Quelbix/");
@@ -73,7 +73,7 @@ class SettingsFileTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  testing::ScopedEnv env_{"XDG_CONFIG_DIRS", dir_.path().c_str()};
+  testing::ScopedEnv env_{"QUELBIX_SETTINGS_DIR", dir_.path().c_str()};
 };
 
 struct LoadCase {
@@ -193,8 +193,29 @@ TEST_F(SettingsFileTest, SaveFailsCleanlyWhenTheFolderCannotBeMade) {
   WriteFile(dir_.path() + "/Vorantic", {'x'});
   CharTable table = DefaultSet();
   table[0] = 1;
-  EXPECT_THROW(SaveSettings(table), FileError);
+  try {
+    SaveSettings(table);
+    FAIL() << "a save below a file succeeded";
+  } catch (const FileError& error) {
+    // The folder that cannot be made is named, with its own error.
+    EXPECT_EQ(std::string(error.what()),
+              "Cannot create folder \"" + dir_.path() + "/Vorantic/Quelbix\". Not a directory");
+  }
   EXPECT_EQ(ReadFile(dir_.path() + "/Vorantic"), Bytes{'x'});
+}
+
+// Machine-wide: whatever the saver's umask, every user can read the choice.
+TEST_F(SettingsFileTest, FoldersAre0755AndTheFile0644WhateverTheUmask) {
+  const mode_t previous = ::umask(077);
+  CharTable table = DefaultSet();
+  table[1] = 1;
+  SaveSettings(table);
+  ::umask(previous);
+  for (const std::string& path : {dir_.path() + "/Vorantic", Folder(), File()}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0) << path;
+    EXPECT_EQ(info.st_mode & 07777, S_ISDIR(info.st_mode) ? 0755u : 0644u) << path;
+  }
 }
 
 TEST_F(SettingsFileTest, DeleteWithNoFileReportsNothing) {

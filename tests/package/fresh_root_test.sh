@@ -48,7 +48,7 @@ snapshot() {
 apt_in_root update
 snapshot >"$deb_dir/before"
 
-step "quelbix alone, with its Recommends: nothing of Qt or X comes with it"
+step "quelbix alone: it only suggests the editor, so nothing of Qt or X comes with it"
 packages_before=$(in_root dpkg-query -W -f='${Package}\n' | wc -l)
 apt_in_root install "/tmp/quelbix_${version}_$arch.deb"
 packages_after=$(in_root dpkg-query -W -f='${Package}\n' | wc -l)
@@ -58,6 +58,16 @@ packages_after=$(in_root dpkg-query -W -f='${Package}\n' | wc -l)
 printf 'A\001B\177\n\200' >"$root/tmp/strip-me"
 in_root quelbix /tmp/strip-me || fail "the strip exited $?"
 [[ "$(od -An -tx1 "$root/tmp/strip-me" | tr -d ' \n')" == 41420a ]] || fail "stripped to $(od -An -tx1 "$root/tmp/strip-me")"
+# A headless server shows, changes, checks and resets the set from the shell.
+in_root quelbix --allow 1 || fail "--allow exited $?"
+[[ "$(in_root quelbix --show 2>/dev/null)" == 1,9-10,13,32-126 ]] || fail "--show after --allow 1"
+printf 'A\001B\002' >"$root/tmp/check-me"
+status=0
+checked=$(in_root quelbix --check /tmp/check-me) || status=$?
+[[ $status -eq 1 && "$checked" == "'/tmp/check-me': 1 of 4 bytes not allowed, the first at offset 3" ]] ||
+  fail "--check: $status: $checked"
+in_root quelbix --defaults || fail "--defaults exited $?"
+[[ ! -e "$root/etc/xdg/Vorantic/Quelbix/Quelbix.dat" ]] || fail "--defaults left the settings file"
 status=0
 message=$(in_root DISPLAY=:9 quelbix 2>&1) || status=$?
 [[ $status -eq 2 ]] || fail "without the editor quelbix exited $status, not 2: $message"

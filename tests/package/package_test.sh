@@ -68,7 +68,11 @@ fi
 if grep -iE 'qt|x11|xcb|libgl|wayland|font|xkb' "$scratch/cli-depends" >&2; then
   fail "quelbix depends on Qt or X"
 fi
-[[ "$(names "$cli" Recommends)" == quelbix-editor ]] || fail "quelbix Recommends: $(field "$cli" Recommends)"
+# A server install from a repository pulls nothing but libc: the editor is
+# only suggested.
+[[ "$(names "$cli" Suggests)" == quelbix-editor ]] || fail "quelbix Suggests: $(field "$cli" Suggests)"
+[[ -z "$(field "$cli" Recommends)" ]] || fail "quelbix Recommends: $(field "$cli" Recommends)"
+[[ "$(field "$cli" Multi-Arch)" == foreign ]] || fail "quelbix Multi-Arch: '$(field "$cli" Multi-Arch)'"
 
 field "$editor" Depends | tr ',' '\n' | sed 's/^ *//' >"$scratch/editor-depends"
 grep -qx "quelbix (= $version)" "$scratch/editor-depends" || fail "quelbix-editor does not depend on quelbix (= $version)"
@@ -172,7 +176,7 @@ appstreamcli validate --pedantic --no-net "$metainfo" >"$scratch/appstream" 2>&1
 for line in 'Name=Quelbiron' 'Exec=quelbix' "Icon=$app_id" 'Type=Application' 'StartupWMClass=Quelbiron'; do
   grep -qx "$line" "$desktop" || fail "$app_id.desktop lacks $line"
 done
-grep -qE '^Categories=(.*;)?Utility;' "$desktop" || fail "the desktop entry is not in Utility"
+grep -qx 'Categories=Utility;TextTools;' "$desktop" || fail "the desktop entry's categories: $(grep ^Categories= "$desktop")"
 xml() { xmllint --xpath "string($1)" "$metainfo"; }
 [[ "$(xml /component/id)" == "$app_id" ]] || fail "metainfo id is $(xml /component/id)"
 [[ "$(xml '/component/launchable[@type="desktop-id"]')" == "$app_id.desktop" ]] || fail "metainfo launchable"
@@ -196,7 +200,7 @@ run_quelbix() {
   shift 2
   status=0
   env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
-      XDG_CONFIG_DIRS="$config_dir" XDG_RUNTIME_DIR="$scratch/runtime" "$@" \
+      QUELBIX_SETTINGS_DIR="$config_dir" XDG_RUNTIME_DIR="$scratch/runtime" "$@" \
       "$program" "${quelbix_args[@]}" 2>"$scratch/stderr" || status=$?
   err=$(cat "$scratch/stderr")
 }
@@ -211,12 +215,29 @@ quelbix_args=(--frobnicate)
 run_quelbix "$root/usr/bin/quelbix" "$scratch/no-settings"
 [[ $status -eq 64 && "$err" == *"unrecognized option '--frobnicate'"* ]] || fail "unknown option: $status: $err"
 
-# quelbix finds the packaged editor: Qt itself reports the missing platform
-# plugin, so the editor was started.
+# quelbix finds the packaged editor: the editor itself reports, in one line,
+# that the platform cannot be opened, so it was started.
 quelbix_args=()
 run_quelbix "$root/usr/bin/quelbix" "$scratch/no-settings" QT_QPA_PLATFORM=quelbix-none
-[[ $status -eq 2 ]] || fail "editor start without a platform exited $status, not 2: $err"
-[[ "$err" == *'"quelbix-none"'* ]] || fail "the packaged editor was not started: $err"
+[[ $status -eq 1 ]] || fail "editor start without a platform exited $status, not 1: $err"
+[[ "$err" == "quelbix: cannot show the editor: the display cannot be opened" ]] ||
+  fail "the packaged editor was not started: $err"
+
+# The allowed set from the shell, and a check that changes nothing.
+quelbix_args=(--set 65-90)
+run_quelbix "$root/usr/bin/quelbix" "$scratch/settings"
+[[ $status -eq 0 ]] || fail "--set exited $status: $err"
+quelbix_args=(--show)
+run_quelbix "$root/usr/bin/quelbix" "$scratch/settings" >"$scratch/shown"
+[[ $status -eq 0 && "$(cat "$scratch/shown")" == 65-90 ]] || fail "--show: $status, $(cat "$scratch/shown"): $err"
+printf 'ABcD' >"$scratch/to-check"
+quelbix_args=(--check "$scratch/to-check")
+run_quelbix "$root/usr/bin/quelbix" "$scratch/settings" >"$scratch/checked"
+[[ $status -eq 1 && "$(cat "$scratch/checked")" == "'$scratch/to-check': 1 of 4 bytes not allowed, the first at offset 2" ]] ||
+  fail "--check: $status, $(cat "$scratch/checked"): $err"
+quelbix_args=(--defaults)
+run_quelbix "$root/usr/bin/quelbix" "$scratch/settings"
+[[ $status -eq 0 && ! -e "$scratch/settings/Vorantic/Quelbix/Quelbix.dat" ]] || fail "--defaults: $status: $err"
 if ldd "$root/usr/libexec/quelbix/quelbix-editor" | grep 'not found' >&2; then
   fail "the packaged editor misses libraries"
 fi

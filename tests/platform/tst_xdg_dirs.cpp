@@ -41,28 +41,53 @@ TEST(SessionRuntimeFolderTest, PassesOverARuntimeFolderOthersCanUse) {
   EXPECT_NE(shared.warning.find(dir.path()), std::string::npos) << shared.warning;
 }
 
-struct ConfigDirsCase {
+struct SettingsDirCase {
   const char* value;  // null: unset
   const char* folder;
+  bool warned;
 };
 
-// The last absolute entry is the base system folder, whatever a desktop puts
-// in front of it; relative entries are invalid and skipped.
-TEST(MachineConfigFolderTest, IsTheLastAbsoluteEntry) {
-  const ConfigDirsCase cases[] = {
-      {nullptr, "/etc/xdg"},
-      {"", "/etc/xdg"},
-      {"relative/dir", "/etc/xdg"},
-      {"/srv/conf", "/srv/conf"},
-      {"/root/.config/kdedefaults:/etc/xdg", "/etc/xdg"},
-      {"/etc/xdg/xdg-ubuntu:/etc/xdg", "/etc/xdg"},
-      {"/a:/b:relative", "/b"},
-      {"::/c::", "/c"},
+// One folder for every session: $XDG_CONFIG_DIRS never counts; an absolute
+// $QUELBIX_SETTINGS_DIR takes the place of /etc/xdg, any other value is
+// passed over with a warning.
+TEST(MachineConfigFolderTest, IsEtcXdgUnlessAnAbsoluteFolderIsNamed) {
+  const testing::ScopedEnv session("XDG_CONFIG_DIRS",
+                                   "/etc/xdg/xdg-plasma:/etc/xdg:/usr/share/kubuntu-default-settings/kf5-settings");
+  const SettingsDirCase cases[] = {
+      {nullptr, "/etc/xdg", false},
+      {"/srv/conf", "/srv/conf", false},
+      {"/", "/", false},
+      {"", "/etc/xdg", true},
+      {"relative/dir", "/etc/xdg", true},
+      {"./conf", "/etc/xdg", true},
   };
-  for (const ConfigDirsCase& c : cases) {
-    const testing::ScopedEnv env("XDG_CONFIG_DIRS", c.value);
-    EXPECT_EQ(platform::MachineConfigFolder(), c.folder) << (c.value ? c.value : "(unset)");
+  for (const SettingsDirCase& c : cases) {
+    const testing::ScopedEnv env("QUELBIX_SETTINGS_DIR", c.value);
+    const platform::ConfigFolder chosen = platform::ChooseMachineConfigFolder();
+    EXPECT_EQ(chosen.path, c.folder) << (c.value ? c.value : "(unset)");
+    EXPECT_EQ(platform::MachineConfigFolder(), c.folder);
+    if (c.warned)
+      EXPECT_EQ(chosen.warning, std::string("$QUELBIX_SETTINGS_DIR (") + c.value +
+                                    ") is not an absolute folder, so it is ignored and /etc/xdg is used");
+    else
+      EXPECT_EQ(chosen.warning, "");
   }
+}
+
+// The lock's last resort lives in the home, where no one else can plant it.
+TEST(HomeLockFolderTest, IsAPrivateFolderOfTheHome) {
+  const testing::TempDir home;
+  const testing::ScopedEnv env("HOME", home.path().c_str());
+  const platform::RuntimeFolder folder = platform::HomeLockFolder();
+  EXPECT_EQ(folder.path, home.path() + "/.cache/quelbix");
+  struct stat info {};
+  ASSERT_EQ(::lstat(folder.path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  ASSERT_EQ(::chmod(folder.path.c_str(), 0755), 0);
+  const platform::RuntimeFolder refused = platform::HomeLockFolder();
+  EXPECT_EQ(refused.path, "");
+  EXPECT_EQ(refused.problem, home.path() + "/.cache/quelbix is not a private folder either");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace {
 
 // The variables that would let a child reach a display or other settings.
 constexpr std::string_view kDropped[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=",
-                                         "XDG_CONFIG_DIRS=", "XDG_RUNTIME_DIR="};
+                                         "XDG_CONFIG_DIRS=", "XDG_RUNTIME_DIR=", "QUELBIX_SETTINGS_DIR="};
 
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
   std::vector<std::string> env;

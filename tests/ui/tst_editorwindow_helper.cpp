@@ -199,12 +199,10 @@ class tst_EditorWindowHelper : public QObject {
   // The helper writes only the built-in folder; a folder moved elsewhere that
   // may not be written is not handed to it.
   void aMovedFolderIsNotHandedToTheHelper() {
-    qputenv("XDG_CONFIG_DIRS", "/etc/xdg/moved");
     qputenv("QUELBIX_SETTINGS_DIR", "/etc/xdg/moved");
     ToggleValue200();
     answerer_->Queue(QMessageBox::Ok);
     Button("saveButton")->click();
-    qunsetenv("XDG_CONFIG_DIRS");
     qunsetenv("QUELBIX_SETTINGS_DIR");
     QCOMPARE(answerer_->Seen().size(), 1);
     QCOMPARE(answerer_->Seen().first().text,

@@ -74,7 +74,6 @@ class tst_SettingsHelperClient : public QObject {
     QFile::remove(Calls());
     QDir(ConfigFolder()).removeRecursively();
     QVERIFY(QDir().mkpath(ConfigFolder()));
-    qputenv("XDG_CONFIG_DIRS", ConfigFolder().toUtf8());
     qputenv("QUELBIX_SETTINGS_DIR", ConfigFolder().toUtf8());
   }
 

@@ -21,12 +21,11 @@
 
 namespace quelbix::test {
 
-// Points the settings folder (XDG_CONFIG_DIRS, and QUELBIX_SETTINGS_DIR,
-// which takes its place) and XDG_RUNTIME_DIR at a fresh folder.
+// Points the settings folder (QUELBIX_SETTINGS_DIR) and XDG_RUNTIME_DIR at
+// a fresh folder.
 class SettingsSandbox {
  public:
   SettingsSandbox() {
-    qputenv("XDG_CONFIG_DIRS", (dir_.path() + "/config").toLocal8Bit());
     qputenv("QUELBIX_SETTINGS_DIR", (dir_.path() + "/config").toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", (dir_.path() + "/runtime").toLocal8Bit());
     QDir(dir_.path()).mkpath("config");

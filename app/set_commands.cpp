@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+#include "app/set_commands.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "app/exit_status.h"
+#include "app/instance_start.h"
+#include "filter/byte_list.h"
+#include "filter/file_error.h"
+#include "filter/settings_file.h"
+#include "platform/error_text.h"
+#include "platform/quoted_name.h"
+
+namespace quelbix {
+
+namespace {
+
+using Request = CommandLine::Request;
+
+int SettingsError(const FileError& error) {
+  std::fprintf(stderr, "quelbix: %s\n", error.what());
+  return kExitFailure;
+}
+
+bool IsSettingsFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+// The nearest folder of path that exists: the one a save writes into first.
+std::string NearestExistingFolder(std::string folder) {
+  while (folder.size() > 1) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0) return folder;
+    const std::size_t slash = folder.rfind('/');
+    folder = slash == 0 || slash == std::string::npos ? std::string("/") : folder.substr(0, slash);
+  }
+  return folder;
+}
+
+// The command again, as it must be run to save: under sudo.
+std::string WithSudo(const CommandLine& line) {
+  switch (line.request) {
+    case Request::kAllow: return "sudo quelbix --allow " + platform::QuoteName(line.list);
+    case Request::kDeny: return "sudo quelbix --deny " + platform::QuoteName(line.list);
+    case Request::kSet: return "sudo quelbix --set " + platform::QuoteName(line.list);
+    default: return "sudo quelbix --defaults";
+  }
+}
+
+// Without write access one line says where, and how to run it instead.
+bool MayWriteSettings(const CommandLine& line) {
+  const std::string folder = NearestExistingFolder(SettingsFolderName());
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0) return true;
+  if (errno != EACCES && errno != EPERM) return true;  // the save says why
+  std::fprintf(stderr, "quelbix: the settings folder %s is not writable; saving the set needs root: %s\n",
+               platform::QuoteName(folder).c_str(), WithSudo(line).c_str());
+  return false;
+}
+
+// A value the request allows keeps a stored non-zero entry (a 2 stays 2).
+void Allow(std::uint8_t& entry) {
+  if (entry == 0) entry = 1;
+}
+
+CharTable Changed(CharTable table, Request request, const ByteSet& values) {
+  for (std::size_t value = 0; value < table.size(); ++value) {
+    switch (request) {
+      case Request::kAllow:
+        if (values[value]) Allow(table[value]);
+        break;
+      case Request::kDeny:
+        if (values[value]) table[value] = 0;
+        break;
+      default:  // kSet
+        if (values[value])
+          Allow(table[value]);
+        else
+          table[value] = 0;
+    }
+  }
+  return table;
+}
+
+}  // namespace
+
+int ShowAllowedSet() {
+  const InstanceLock lock = StartInstance();
+  const std::string file = SettingsFileName();
+  CharTable table;
+  try {
+    table = ReadSettingsFile(file);
+  } catch (const FileError& error) {
+    return SettingsError(error);
+  }
+  std::printf("%s\n", FormatByteList(table).c_str());
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "quelbix: write error: %s\n", platform::ErrorText(errno).c_str());
+    return kExitFailure;
+  }
+  if (IsSettingsFile(file))
+    std::fprintf(stderr, "quelbix: the allowed set of the settings file %s\n", platform::QuoteName(file).c_str());
+  else
+    std::fprintf(stderr, "quelbix: the built-in set (there is no settings file %s)\n",
+                 platform::QuoteName(file).c_str());
+  return kExitOk;
+}
+
+int ChangeAllowedSet(const CommandLine& line) {
+  std::optional<ByteSet> values;
+  if (line.request != Request::kDefaults) {
+    std::string error;
+    values = ParseByteList(line.list, error);
+    if (!values) {
+      std::fputs(UsageMessageText("bad LIST: " + error + "; nothing is saved").c_str(), stderr);
+      return kExitUsage;
+    }
+  }
+  const InstanceLock lock = StartInstance();
+  const std::string file = SettingsFileName();
+  try {
+    if (line.request == Request::kDefaults) {
+      // Nothing to delete needs no write access.
+      if (!IsSettingsFile(file)) return kExitOk;
+      if (!MayWriteSettings(line)) return kExitFailure;
+      DeleteSettingsFile(file);
+      return kExitOk;
+    }
+    const CharTable table = Changed(ReadSettingsFile(file), line.request, *values);
+    if (!MayWriteSettings(line)) return kExitFailure;
+    SaveSettingsFile(file, table);
+  } catch (const FileError& error) {
+    return SettingsError(error);
+  }
+  return kExitOk;
+}
+
+}  // namespace quelbix

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+#include "filter/check_file.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "filter/count_kernel.h"
+#include "platform/posix_file.h"
+
+namespace quelbix {
+
+namespace {
+
+std::uint64_t FirstNotAllowed(const std::uint8_t* block, std::size_t n, const CharTable& table) {
+  std::size_t i = 0;
+  while (i < n && table[block[i]] != 0) ++i;
+  return i;
+}
+
+}  // namespace
+
+CheckReport CheckFile(const char* path, const CharTable& table, const KernelInfo& kernel) {
+  CheckReport report;
+  // O_NONBLOCK keeps a FIFO without a writer from hanging the open.
+  const platform::PosixFile file = platform::PosixFile::Open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (!file.IsOpen()) {
+    report.error = errno;
+    return report;
+  }
+  // The read block and, without a counting kernel, the strip kernel's
+  // output, whose kept bytes are not used.
+  const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[2 * kCheckBlock]);
+  std::uint8_t* const block = buffer.get();
+  std::uint8_t* const scratch = block + kCheckBlock;
+  const CountKernel count = CountKernelFor(kernel);
+  for (;;) {
+    const platform::IoResult read = file.ReadAt(block, kCheckBlock, report.size);
+    if (!read.ok()) {
+      report.error = read.error;
+      return report;
+    }
+    if (read.bytes == 0) return report;
+    const std::size_t not_allowed =
+        count ? count(block, read.bytes, table) : read.bytes - kernel.kernel(block, read.bytes, scratch, table);
+    if (not_allowed != 0 && report.not_allowed == 0)
+      report.first_offset = report.size + FirstNotAllowed(block, read.bytes, table);
+    report.not_allowed += not_allowed;
+    report.size += read.bytes;
+    if (read.bytes < kCheckBlock) return report;
+  }
+}
+
+}  // namespace quelbix

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+// Checking a file without changing it: how many of its bytes the table does
+// not allow, and where the first of them is.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "filter/char_table.h"
+#include "filter/strip_kernel.h"
+
+namespace quelbix {
+
+struct CheckReport {
+  int error = 0;                     // the errno that stopped the read, or 0
+  std::uint64_t size = 0;            // bytes read
+  std::uint64_t not_allowed = 0;     // of them, bytes whose entry is 0
+  std::uint64_t first_offset = 0;    // the first of those, when there is one
+};
+
+// The block the check reads at a time: small enough that it and the kernel's
+// output stay in the CPU's cache.
+inline constexpr std::size_t kCheckBlock = 128 << 10;
+
+// Reads the file at path from start to end, read-only, in blocks, and counts
+// with the counting kernel of kernel's instruction set, or else with kernel
+// itself (the bytes a strip kernel keeps are the allowed ones).
+CheckReport CheckFile(const char* path, const CharTable& table, const KernelInfo& kernel);
+
+}  // namespace quelbix

@@ -1,0 +1,417 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+// The program as a server's shell and scripts use it: the allowed set shown,
+// changed and reset, files checked, and the conventions scripts rely on.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+#include <filesystem>
+
+#include "filter/char_table.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace quelbix {
+namespace {
+
+using testing::Bytes;
+using testing::Child;
+using testing::ChildOptions;
+using testing::Filtered;
+using testing::ReadFile;
+using testing::WriteFile;
+
+const Bytes kMixed = {'H', 'i', 0, '\t', 0x7f, 'y', 0xe9, '\n', 1, '~', '\r', 0xff, ' '};
+
+class ShellCommandTest : public ::testing::Test {
+ protected:
+  ChildOptions Options(std::vector<std::string> args) const {
+    ChildOptions options;
+    options.args = std::move(args);
+    options.env = {"QUELBIX_SETTINGS_DIR=" + config_.path(), "XDG_RUNTIME_DIR=" + runtime_.path()};
+    options.output_path = OutputPath();
+    return options;
+  }
+  // Runs quelbix with stdout and stderr in separate files.
+  int Run(std::vector<std::string> args, std::vector<std::string> env = {}) {
+    std::filesystem::remove(OutputPath());
+    std::filesystem::remove(dir_ / "stdout.txt");
+    ChildOptions options = Options({"-c", "exec \"$0\" \"$@\" >\"$STDOUT_FILE\""});
+    options.args.push_back(Program());
+    options.args.insert(options.args.end(), args.begin(), args.end());
+    options.env.push_back("STDOUT_FILE=" + dir_ / "stdout.txt");
+    options.env.insert(options.env.end(), env.begin(), env.end());
+    return Child("/bin/sh", options).Wait();
+  }
+  std::string OutputPath() const { return dir_ / "stderr.txt"; }
+  std::string Stdout() const { return Text(dir_ / "stdout.txt"); }
+  std::string Stderr() const { return Text(OutputPath()); }
+  static std::string Text(const std::string& path) {
+    return testing::Exists(path) ? testing::AsText(ReadFile(path)) : "";
+  }
+  static std::string Program() { return testing::BinDir() + "/quelbix"; }
+  std::string SettingsFolder() const { return config_.path() + "/Vorantic/Quelbix"; }
+  std::string Settings() const { return SettingsFolder() + "/Quelbix.dat"; }
+  std::string ShownSettings() const { return "'" + SettingsFolder() + "//Quelbix.dat'"; }
+  void SaveSettings(const CharTable& table) const {
+    std::filesystem::create_directories(SettingsFolder());
+    WriteFile(Settings(), Bytes(table.begin(), table.end()));
+  }
+  CharTable Saved() const {
+    const Bytes bytes = ReadFile(Settings());
+    CharTable table{};
+    EXPECT_EQ(bytes.size(), table.size());
+    std::copy_n(bytes.begin(), std::min(bytes.size(), table.size()), table.begin());
+    return table;
+  }
+
+  testing::TempDir dir_;
+  testing::TempDir config_;
+  testing::TempDir runtime_;
+};
+
+TEST_F(ShellCommandTest, ShowPrintsTheBuiltInSetAndSaysSo) {
+  EXPECT_EQ(Run({"--show"}), 0) << Stderr();
+  EXPECT_EQ(Stdout(), "9-10,13,32-126\n");
+  EXPECT_EQ(Stderr(), "quelbix: the built-in set (there is no settings file " + ShownSettings() + ")\n");
+}
+
+// What --show prints feeds --set: a round trip through the settings file.
+TEST_F(ShellCommandTest, SetTakesWhatShowPrints) {
+  EXPECT_EQ(Run({"--set", "0x41-0x5a,0,200-255"}), 0) << Stderr();
+  EXPECT_EQ(Stderr(), "");
+  EXPECT_EQ(Run({"--show"}), 0) << Stderr();
+  const std::string shown = Stdout();
+  EXPECT_EQ(shown, "0,65-90,200-255\n");
+  EXPECT_EQ(Stderr(), "quelbix: the allowed set of the settings file " + ShownSettings() + "\n");
+  const CharTable first = Saved();
+
+  std::filesystem::remove(Settings());
+  EXPECT_EQ(Run({"--set", shown.substr(0, shown.size() - 1)}), 0) << Stderr();
+  EXPECT_EQ(Saved(), first);
+  for (unsigned value = 0; value < 256; ++value)
+    EXPECT_EQ(first[value], value == 0 || (value >= 65 && value <= 90) || value >= 200 ? 1 : 0) << value;
+}
+
+// Entries the command does not touch keep their stored value, a 2 included,
+// and an allowed entry stays as stored.
+TEST_F(ShellCommandTest, AllowAndDenyKeepAStoredTwo) {
+  CharTable table = DefaultSet();
+  table['A'] = 2;
+  table['B'] = 2;
+  SaveSettings(table);
+  EXPECT_EQ(Run({"--allow", "0x80-0x81,65"}), 0) << Stderr();
+  CharTable expected = table;
+  expected[0x80] = expected[0x81] = 1;
+  EXPECT_EQ(Saved(), expected);
+  EXPECT_EQ(Run({"--deny", "66,9"}), 0) << Stderr();
+  expected['B'] = expected[9] = 0;
+  EXPECT_EQ(Saved(), expected);
+  EXPECT_EQ(Saved()['A'], 2);
+  EXPECT_EQ(Run({"--set", "65,0x80"}), 0) << Stderr();
+  CharTable exact{};
+  exact['A'] = 2;
+  exact[0x80] = 1;
+  EXPECT_EQ(Saved(), exact);
+}
+
+TEST_F(ShellCommandTest, DefaultsDeletesTheFileAndASetEqualToThemToo) {
+  CharTable table = DefaultSet();
+  table[0] = 1;
+  SaveSettings(table);
+  EXPECT_EQ(Run({"--defaults"}), 0) << Stderr();
+  EXPECT_FALSE(testing::Exists(Settings()));
+  EXPECT_EQ(Run({"--defaults"}), 0) << "nothing to delete: " << Stderr();
+  SaveSettings(table);
+  EXPECT_EQ(Run({"--deny", "0"}), 0) << Stderr();
+  EXPECT_FALSE(testing::Exists(Settings())) << "the built-in set is kept as no file";
+}
+
+TEST_F(ShellCommandTest, ABadListIsAUsageErrorAndSavesNothing) {
+  SaveSettings(DefaultSet());
+  const Bytes before = ReadFile(Settings());
+  const struct {
+    std::vector<std::string> args;
+    const char* said;
+  } cases[] = {
+      {{"--allow", "tab"}, "'tab' is not a byte value"},
+      {{"--deny", "256"}, "'256': 256 is past 255"},
+      {{"--set", "20-10"}, "'20-10' is a reversed range"},
+      {{"--set", ""}, "the list is empty"},
+      {{"--allow"}, "option '--allow' needs a LIST argument"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c.args), 64) << c.args[0];
+    EXPECT_NE(Stderr().find(c.said), std::string::npos) << Stderr();
+    EXPECT_EQ(Stderr().rfind("quelbix: ", 0), 0u) << Stderr();
+    EXPECT_EQ(ReadFile(Settings()), before);
+  }
+}
+
+// Root's umask 077 must not leave folders that other users cannot enter.
+TEST_F(ShellCommandTest, AUmaskOf077StillGivesFoldersEveryoneCanRead) {
+  EXPECT_EQ(Run({"--allow", "0"}, {}), 0);
+  std::filesystem::remove_all(config_.path() + "/Vorantic");
+  ChildOptions options = Options({"-c", "umask 077; exec \"$0\" --allow 0", Program()});
+  ASSERT_EQ(Child("/bin/sh", options).Wait(), 0) << Stderr();
+  for (const std::string& path : {config_.path() + "/Vorantic", SettingsFolder(), Settings()}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0) << path;
+    EXPECT_EQ(info.st_mode & 07777, S_ISDIR(info.st_mode) ? 0755u : 0644u) << path;
+  }
+}
+
+// A read-only file system: the folder that cannot be made says why itself.
+TEST_F(ShellCommandTest, AReadOnlyFolderFailsWithItsOwnReason) {
+  const std::string script =
+      "set -e; mount -t tmpfs -o ro,mode=0755 quelbix-test \"$1\"; trap 'umount \"$1\"' EXIT; "
+      "\"$0\" --allow 0 2>\"$2\" && exit 9 || echo $? >\"$3\"";
+  ChildOptions options;
+  options.args = {"--mount", "--propagation", "private", "sh", "-c", script, Program(), config_.path(),
+                  OutputPath(), dir_ / "status"};
+  options.env = {"QUELBIX_SETTINGS_DIR=" + config_.path(), "XDG_RUNTIME_DIR=" + runtime_.path()};
+  ASSERT_EQ(Child("/usr/bin/unshare", options).Wait(), 0) << Stderr();
+  EXPECT_EQ(Text(dir_ / "status"), "1\n");
+  EXPECT_EQ(Stderr(), "quelbix: Cannot create folder \"" + config_.path() + "/Vorantic\". Read-only file system\n");
+}
+
+// A user who may not write the folder is told which and how.
+TEST_F(ShellCommandTest, ANormalUserIsToldThatSavingNeedsRoot) {
+  const uid_t user = 65534;
+  SaveSettings(DefaultSet());
+  for (const std::string& folder : {dir_.path(), config_.path(), config_.path() + "/Vorantic"})
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(runtime_.path().c_str(), user, user), 0);
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
+  const Bytes before = ReadFile(Settings());
+  for (const char* command : {"--allow", "--defaults"}) {
+    ChildOptions options = Options({"--reuid=65534", "--regid=65534", "--clear-groups", Program(), command});
+    if (std::string(command) == "--allow") options.args.push_back("128-255");
+    std::filesystem::remove(OutputPath());
+    EXPECT_EQ(Child("/usr/bin/setpriv", options).Wait(), 1) << Stderr();
+    const std::string expected_sudo =
+        std::string(command) == "--allow" ? "sudo quelbix --allow '128-255'" : "sudo quelbix --defaults";
+    EXPECT_EQ(Stderr(), "quelbix: the settings folder '" + SettingsFolder() +
+                            "' is not writable; saving the set needs root: " + expected_sudo + "\n");
+    EXPECT_EQ(ReadFile(Settings()), before);
+  }
+  // Reading needs no more than reading.
+  ChildOptions show = Options({"--reuid=65534", "--regid=65534", "--clear-groups", Program(), "--show"});
+  std::filesystem::remove(OutputPath());
+  EXPECT_EQ(Child("/usr/bin/setpriv", show).Wait(), 0) << Stderr();
+}
+
+// A Kubuntu Plasma session's folders do not move the file: the CLI reads
+// /etc/xdg, which a tmpfs in a private mount namespace stands in for.
+TEST_F(ShellCommandTest, ADesktopsConfigFoldersDoNotMoveTheSettings) {
+  const std::string script =
+      "set -e; mount -t tmpfs -o mode=0755 quelbix-test /etc/xdg; trap 'umount /etc/xdg' EXIT; "
+      "mkdir -p /etc/xdg/xdg-plasma/Vorantic/Quelbix /etc/xdg/Vorantic/Quelbix; "
+      "printf '\\001\\001' > /etc/xdg/xdg-plasma/Vorantic/Quelbix/Quelbix.dat; "
+      "\"$0\" --allow 1 >/dev/null; \"$0\" \"$1\"; "
+      "XDG_CONFIG_DIRS=/etc/xdg/xdg-plasma \"$0\" --show > \"$2\"";
+  const std::string path = dir_ / "a.txt";
+  WriteFile(path, {'A', 1, 'B', 0, 'C'});
+  ChildOptions options;
+  options.args = {"--mount", "--propagation", "private", "sh", "-c", script, Program(), path, dir_ / "shown"};
+  options.env = {"XDG_CONFIG_DIRS=/etc/xdg/xdg-plasma:/etc/xdg:/usr/share/kubuntu-default-settings/kf5-settings",
+                 "XDG_RUNTIME_DIR=" + runtime_.path()};
+  options.output_path = OutputPath();
+  const bool real_file_before = testing::Exists("/etc/xdg/Vorantic/Quelbix/Quelbix.dat");
+  ASSERT_EQ(Child("/usr/bin/unshare", options).Wait(), 0) << Stderr();
+  EXPECT_EQ(ReadFile(path), (Bytes{'A', 1, 'B', 'C'})) << "the set saved in /etc/xdg is the one in force";
+  EXPECT_EQ(Text(dir_ / "shown"), "1,9-10,13,32-126\n");
+  EXPECT_EQ(testing::Exists("/etc/xdg/Vorantic/Quelbix/Quelbix.dat"), real_file_before);
+}
+
+TEST_F(ShellCommandTest, ARelativeSettingsDirIsIgnoredWithAWarning) {
+  ChildOptions options = Options({"--show"});
+  options.env[0] = "QUELBIX_SETTINGS_DIR=relative/dir";
+  // The built-in folder is read then, so only the warning is checked.
+  Child(Program(), options).Wait();
+  EXPECT_EQ(Stderr().rfind("quelbix: warning: $QUELBIX_SETTINGS_DIR (relative/dir) is not an absolute folder, "
+                           "so it is ignored and /etc/xdg is used\n",
+                           0),
+            0u)
+      << Stderr();
+}
+
+TEST_F(ShellCommandTest, CheckReportsLikeCmpAndChangesNothing) {
+  const std::string clean = dir_ / "clean.txt";
+  const std::string dirty = dir_ / "dirty.txt";
+  const std::string missing = dir_ / "missing.txt";
+  WriteFile(clean, {'o', 'k', '\n'});
+  Bytes big = testing::TextWithDrops(300 << 10, 9);
+  std::size_t first = 0;
+  const CharTable table = DefaultSet();
+  while (table[big[first]] != 0) ++first;
+  WriteFile(dirty, big);
+  const std::size_t dropped = big.size() - Filtered(big, table).size();
+  ASSERT_EQ(::chmod(dirty.c_str(), 0444), 0);
+
+  EXPECT_EQ(Run({"--check", clean}), 0) << Stderr();
+  EXPECT_EQ(Stdout(), "");
+  const std::string dirty_line = "'" + dirty + "': " + std::to_string(dropped) + " of " +
+                                 std::to_string(big.size()) + " bytes not allowed, the first at offset " +
+                                 std::to_string(first) + "\n";
+  EXPECT_EQ(Run({"--check", clean, dirty}), 1) << Stderr();
+  EXPECT_EQ(Stdout(), dirty_line);
+  EXPECT_EQ(Run({"--check", dirty, missing, clean}), 2);
+  EXPECT_EQ(Stdout(), dirty_line);
+  EXPECT_EQ(Stderr(), "quelbix: cannot read '" + missing + "': No such file or directory\n");
+  EXPECT_EQ(ReadFile(dirty), big) << "never written";
+  EXPECT_EQ(ReadFile(clean), (Bytes{'o', 'k', '\n'}));
+
+  // The offset counts across blocks; a set from the file is used.
+  CharTable no_z = DefaultSet();
+  no_z['z'] = 0;
+  SaveSettings(no_z);
+  Bytes late(200 << 10, 'a');
+  late.push_back('z');
+  WriteFile(clean, late);
+  EXPECT_EQ(Run({"--check", "--", clean}), 1);
+  EXPECT_EQ(Stdout(), "'" + clean + "': 1 of " + std::to_string(late.size()) +
+                          " bytes not allowed, the first at offset " + std::to_string(late.size() - 1) + "\n");
+}
+
+TEST_F(ShellCommandTest, DoubleDashEndsTheOptions) {
+  WriteFile(dir_ / "--show", kMixed);
+  ChildOptions options = Options({"--", "--show"});
+  options.cwd = dir_.path();
+  EXPECT_EQ(Child(Program(), options).Wait(), 0) << Stderr();
+  EXPECT_EQ(ReadFile(dir_ / "--show"), Filtered(kMixed, DefaultSet()));
+}
+
+// find -exec quelbix {} + strips one file: the others are named.
+TEST_F(ShellCommandTest, IgnoredOperandsAreNamedInOneWarning) {
+  for (const char* name : {"a.log", "b.log", "c.log"}) WriteFile(dir_ / name, kMixed);
+  EXPECT_EQ(Run({dir_ / "a.log", dir_ / "b.log", dir_ / "c.log"}), 0);
+  EXPECT_EQ(Stderr(), "quelbix: warning: ignoring the extra operands '" + dir_ / "b.log" + "' '" + dir_ / "c.log" +
+                          "' (one FILE at a time; with find, use -exec quelbix {} \\;)\n");
+  EXPECT_EQ(ReadFile(dir_ / "a.log"), Filtered(kMixed, DefaultSet()));
+  EXPECT_EQ(ReadFile(dir_ / "b.log"), kMixed);
+}
+
+// A name with a newline and an escape sequence never reaches the terminal raw.
+TEST_F(ShellCommandTest, ControlCharactersInNamesAreEscaped) {
+  const std::string name = "bad\n\x1b[2Jname";
+  EXPECT_EQ(Run({dir_ / name}), 1);
+  EXPECT_EQ(Stderr(), "quelbix: cannot open '" + dir_.path() + "/bad'$'\\n\\033''[2Jname': No such file or directory\n");
+  EXPECT_EQ(Run({"--check", dir_ / name}), 2);
+  EXPECT_EQ(Stderr(), "quelbix: cannot read '" + dir_.path() + "/bad'$'\\n\\033''[2Jname': No such file or directory\n");
+}
+
+// A DISPLAY that names no server: one line, not Qt's, and status 1.
+TEST_F(ShellCommandTest, AStaleDisplayIsOneLineAndStatusOne) {
+  if (!testing::Exists(testing::BinDir() + "/quelbix-editor")) GTEST_SKIP() << "no editor built";
+  WriteFile(dir_ / "stale-x-authority", {});
+  EXPECT_EQ(Run({dir_ / "missing"}, {"DISPLAY=:97", "XAUTHORITY=" + dir_ / "stale-x-authority"}), 1);
+  EXPECT_EQ(Stderr(), "quelbix: cannot open '" + dir_ / "missing" + "': No such file or directory\n"
+                      "quelbix: cannot show the editor: the display cannot be opened\n");
+  EXPECT_EQ(Run({}, {"DISPLAY=:97", "XAUTHORITY=" + dir_ / "stale-x-authority"}), 1);
+  EXPECT_EQ(Stderr(), "quelbix: cannot show the editor: the display cannot be opened\n");
+}
+
+// The lock is the editor's for as long as it is open, also when it opens
+// after unreadable settings or a failed open.
+TEST_F(ShellCommandTest, TheEditorHoldsTheLockOnEveryPath) {
+  if (!testing::Exists(testing::BinDir() + "/quelbix-editor")) GTEST_SKIP() << "no editor built";
+  std::filesystem::create_directories(SettingsFolder());
+  ASSERT_EQ(::mkfifo(Settings().c_str(), 0644), 0);
+  const std::string lock = runtime_ / "TovraniMutex";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {dir_ / "missing"}}) {
+    // The second run: readable settings, and a file that cannot be opened.
+    if (!args.empty()) std::filesystem::remove(Settings());
+    ChildOptions options = Options(args);
+    options.env.push_back("QT_QPA_PLATFORM=offscreen");
+    options.env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    Child editor(Program(), options);
+    const auto taken = [&] {
+      const int probe = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+      const bool held = probe >= 0 && ::flock(probe, LOCK_EX | LOCK_NB) != 0;
+      if (probe >= 0) ::close(probe);
+      return held;
+    };
+    // The editor (shown, or showing its message box) keeps the lock.
+    const std::string exe = "/proc/" + std::to_string(editor.pid()) + "/exe";
+    ASSERT_TRUE(testing::PollUntil([&] {
+      std::error_code error;
+      return std::filesystem::read_symlink(exe, error).filename() == "quelbix-editor" || editor.Ended();
+    }));
+    ASSERT_FALSE(editor.Ended()) << Stderr();
+    EXPECT_TRUE(taken()) << (args.empty() ? "after unreadable settings" : "after a failed open");
+    EXPECT_FALSE(editor.Ended());
+    Child second(Program(), Options({dir_ / "other"}));
+    EXPECT_TRUE(testing::PollUntil([&] { return testing::BlockedOnFlock(second.pid()); }));
+    editor.Signal(SIGTERM);
+    editor.Wait();
+    second.Wait();
+    EXPECT_FALSE(taken());
+  }
+}
+
+// A wait of over a second on a terminal is said once.
+TEST_F(ShellCommandTest, AWaitOnATerminalIsSaidOnce) {
+  const std::string lock = runtime_ / "TovraniMutex";
+  const int holder = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  WriteFile(dir_ / "a.txt", kMixed);
+  // script(1) gives the run a pseudo-terminal and keeps what it shows.
+  ChildOptions options = Options({"-qfec", Program() + " " + dir_ / "a.txt", dir_ / "typescript"});
+  Child run("/usr/bin/script", options);
+  ASSERT_TRUE(testing::PollUntil([&] {
+    return Text(dir_ / "typescript").find("quelbix: waiting for another quelbix") != std::string::npos;
+  }));
+  EXPECT_EQ(ReadFile(dir_ / "a.txt"), kMixed);
+  ::close(holder);
+  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_EQ(ReadFile(dir_ / "a.txt"), Filtered(kMixed, DefaultSet()));
+  const std::string shown = Text(dir_ / "typescript");
+  EXPECT_NE(shown.find("quelbix: waiting for another quelbix (an open editor or a strip) to finish\r\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(shown.find("waiting"), shown.rfind("waiting")) << "once";
+
+  // Not on a terminal: silent.
+  WriteFile(dir_ / "a.txt", kMixed);
+  EXPECT_EQ(Run({dir_ / "a.txt"}), 0);
+  EXPECT_EQ(Stderr(), "");
+}
+
+// --progress: on a terminal one line redrawn and cleared at the end; in a log
+// plain lines. Either way the file ends stripped.
+TEST_F(ShellCommandTest, ProgressIsShownOnATerminalAndInALog) {
+  const std::string path = dir_ / "big.txt";
+  const Bytes original = testing::TextWithDrops(24 << 20, 10);
+  WriteFile(path, original);
+  ChildOptions options = Options({"-qfec", Program() + " --progress " + path, dir_ / "typescript"});
+  EXPECT_EQ(Child("/usr/bin/script", options).Wait(), 0);
+  EXPECT_EQ(ReadFile(path), Filtered(original, DefaultSet()));
+  const std::string shown = Text(dir_ / "typescript");
+  EXPECT_NE(shown.find("\r\033[Kquelbix: '" + path + "': "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" of 24.0 MiB ("), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" MB/s"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\r\033[K", shown.rfind("quelbix: '")), std::string::npos)
+      << "the line is cleared at the end: " << shown;
+
+  WriteFile(path, original);
+  EXPECT_EQ(Run({"--progress", path}), 0);
+  EXPECT_EQ(ReadFile(path), Filtered(original, DefaultSet()));
+  EXPECT_NE(Stderr().find("quelbix: '" + path + "': "), std::string::npos) << Stderr();
+  EXPECT_EQ(Stderr().find('\r'), std::string::npos) << Stderr();
+  EXPECT_TRUE(Stderr().ends_with("\n")) << Stderr();
+
+  // Without the option a strip stays silent; without a file it is a usage error.
+  WriteFile(path, original);
+  EXPECT_EQ(Run({path}), 0);
+  EXPECT_EQ(Stderr(), "");
+  EXPECT_EQ(Run({"--progress"}), 64);
+  EXPECT_NE(Stderr().find("'--progress' needs a FILE"), std::string::npos) << Stderr();
+}
+
+}  // namespace
+}  // namespace quelbix
