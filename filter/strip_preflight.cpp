@@ -8,7 +8,7 @@ namespace quelbix {
 
 namespace {
 
-std::string Bytes(std::uint64_t count) { return std::to_string(count) + " bytes"; }
+std::string ByteCount(std::uint64_t count) { return std::to_string(count) + " bytes"; }
 
 // The kept bytes end below this offset: holes read as zeros, so where NUL is
 // dropped they fit in the data, and where it is kept no data lands past the
@@ -47,7 +47,7 @@ void CheckSpace(StripTarget& target, const std::vector<ByteRange>& to_fill, Pref
   const std::uint64_t needed = pre.size - pre.holes.HoleBytesIn(0, pre.size) + TotalBytes(to_fill);
   if (facts.free_bytes < needed)
     pre.refusal = "not enough free space to strip safely on this copy-on-write file system (it needs " +
-                  Bytes(needed) + ", " + Bytes(facts.free_bytes) + " are free)";
+                  ByteCount(needed) + ", " + ByteCount(facts.free_bytes) + " are free)";
 }
 
 void Reserve(StripTarget& target, const std::vector<ByteRange>& to_fill, Preflight& pre) {
@@ -72,7 +72,7 @@ void Reserve(StripTarget& target, const std::vector<ByteRange>& to_fill, Preflig
       pre.error = facts.error;
     } else if (facts.free_bytes < needed) {
       pre.refusal = "the file system cannot reserve space, and the holes the kept bytes will fill need " +
-                    Bytes(needed) + ", " + Bytes(facts.free_bytes) + " are free";
+                    ByteCount(needed) + ", " + ByteCount(facts.free_bytes) + " are free";
     }
     return;
   }
@@ -91,7 +91,7 @@ Preflight PrepareForPass(StripTarget& target, const CharTable& table) {
   pre.size = size.value;
   // Every write of the pass and its repair lies below the file's end.
   if (const std::uint64_t limit = target.FileSizeLimit(); pre.size > limit) {
-    pre.refusal = "the file is larger than the file-size limit (ulimit -f) of " + Bytes(limit) +
+    pre.refusal = "the file is larger than the file-size limit (ulimit -f) of " + ByteCount(limit) +
                   ", past which no write may reach";
     return pre;
   }

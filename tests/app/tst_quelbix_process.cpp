@@ -14,6 +14,7 @@
 #include "filter/char_table.h"
 #include "filter/strip_dispatch.h"
 #include "tests/support/child_process.h"
+#include "tests/support/program_sandbox.h"
 #include "tests/support/temp_dir.h"
 
 namespace quelbix {
@@ -28,34 +29,14 @@ using testing::WriteFile;
 
 const Bytes kMixed = {'H', 'i', 0, '\t', 0x7f, 'y', 0xe9, '\n', 1, '~', '\r', 0xff, ' '};
 
-class QuelbixProcessTest : public ::testing::Test {
+class QuelbixProcessTest : public testing::ProgramSandbox {
  protected:
-  ChildOptions Options(std::vector<std::string> args) const {
-    ChildOptions options;
-    options.args = std::move(args);
-    options.env = {"QUELBIX_SETTINGS_DIR=" + config_.path(), "XDG_RUNTIME_DIR=" + runtime_.path()};
-    options.output_path = dir_ / "output.txt";
-    return options;
-  }
   int Run(std::vector<std::string> args, const std::string& cwd = {}) {
     ChildOptions options = Options(std::move(args));
     options.cwd = cwd;
     return Child(Program(), options).Wait();
   }
-  std::string Output() const {
-    return testing::Exists(dir_ / "output.txt") ? testing::AsText(ReadFile(dir_ / "output.txt")) : "";
-  }
-  static std::string Program() { return testing::BinDir() + "/quelbix"; }
-  void SaveSettings(const CharTable& table) const {
-    const std::string folder = config_.path() + "/Vorantic/Quelbix";
-    std::filesystem::create_directories(folder);
-    WriteFile(folder + "/Quelbix.dat", Bytes(table.begin(), table.end()));
-  }
   std::string LockPath() const { return runtime_ / "TovraniMutex"; }
-
-  testing::TempDir dir_;
-  testing::TempDir config_;
-  testing::TempDir runtime_;
 };
 
 TEST_F(QuelbixProcessTest, StripsTheFileSilentlyAndExitsZero) {

@@ -13,6 +13,7 @@
 
 #include "filter/char_table.h"
 #include "tests/support/child_process.h"
+#include "tests/support/program_sandbox.h"
 #include "tests/support/temp_dir.h"
 
 namespace quelbix {
@@ -27,15 +28,8 @@ using testing::WriteFile;
 
 const Bytes kMixed = {'H', 'i', 0, '\t', 0x7f, 'y', 0xe9, '\n', 1, '~', '\r', 0xff, ' '};
 
-class ShellCommandTest : public ::testing::Test {
+class ShellCommandTest : public testing::ProgramSandbox {
  protected:
-  ChildOptions Options(std::vector<std::string> args) const {
-    ChildOptions options;
-    options.args = std::move(args);
-    options.env = {"QUELBIX_SETTINGS_DIR=" + config_.path(), "XDG_RUNTIME_DIR=" + runtime_.path()};
-    options.output_path = OutputPath();
-    return options;
-  }
   // Runs quelbix with stdout and stderr in separate files.
   int Run(std::vector<std::string> args, std::vector<std::string> env = {}) {
     std::filesystem::remove(OutputPath());
@@ -47,20 +41,10 @@ class ShellCommandTest : public ::testing::Test {
     options.env.insert(options.env.end(), env.begin(), env.end());
     return Child("/bin/sh", options).Wait();
   }
-  std::string OutputPath() const { return dir_ / "stderr.txt"; }
   std::string Stdout() const { return Text(dir_ / "stdout.txt"); }
-  std::string Stderr() const { return Text(OutputPath()); }
-  static std::string Text(const std::string& path) {
-    return testing::Exists(path) ? testing::AsText(ReadFile(path)) : "";
-  }
-  static std::string Program() { return testing::BinDir() + "/quelbix"; }
-  std::string SettingsFolder() const { return config_.path() + "/Vorantic/Quelbix"; }
-  std::string Settings() const { return SettingsFolder() + "/Quelbix.dat"; }
+  // Run sends stdout apart: the output is what the run said on stderr.
+  std::string Stderr() const { return Output(); }
   std::string ShownSettings() const { return "'" + SettingsFolder() + "//Quelbix.dat'"; }
-  void SaveSettings(const CharTable& table) const {
-    std::filesystem::create_directories(SettingsFolder());
-    WriteFile(Settings(), Bytes(table.begin(), table.end()));
-  }
   CharTable Saved() const {
     const Bytes bytes = ReadFile(Settings());
     CharTable table{};
@@ -68,10 +52,6 @@ class ShellCommandTest : public ::testing::Test {
     std::copy_n(bytes.begin(), std::min(bytes.size(), table.size()), table.begin());
     return table;
   }
-
-  testing::TempDir dir_;
-  testing::TempDir config_;
-  testing::TempDir runtime_;
 };
 
 TEST_F(ShellCommandTest, ShowPrintsTheBuiltInSetAndSaysSo) {

@@ -19,9 +19,9 @@
 #include <fstream>
 
 #include "filter/char_table.h"
-#include "filter/settings_file.h"
 #include "platform/stop_signals.h"
 #include "tests/support/child_process.h"
+#include "tests/support/program_sandbox.h"
 #include "tests/support/reported_layout.h"
 #include "tests/support/temp_dir.h"
 
@@ -116,7 +116,7 @@ int CountInFile(const std::string& path, const std::string& needle) {
   return count;
 }
 
-class StripFaultTest : public ::testing::Test {
+class StripFaultTest : public testing::ProgramSandbox {
  protected:
   void SetUp() override {
     // SIGQUIT must not leave core files behind.
@@ -125,24 +125,13 @@ class StripFaultTest : public ::testing::Test {
   }
 
   ChildOptions Options(std::vector<std::string> args, std::vector<std::string> env = {}) const {
-    ChildOptions options;
-    options.args = std::move(args);
-    options.env = {"QUELBIX_SETTINGS_DIR=" + config_.path(), "XDG_RUNTIME_DIR=" + runtime_.path(),
-                   // LeakSanitizer cannot run under ptrace.
-                   "ASAN_OPTIONS=detect_leaks=0"};
-    // An entry of env takes the place of the default of that name.
-    for (const std::string& entry : env) {
-      const std::string name = entry.substr(0, entry.find('=') + 1);
-      std::erase_if(options.env, [&](const std::string& e) { return e.starts_with(name); });
-      options.env.push_back(entry);
-    }
-    options.output_path = Log();
-    return options;
+    // LeakSanitizer cannot run under ptrace.
+    env.insert(env.begin(), "ASAN_OPTIONS=detect_leaks=0");
+    return ProgramSandbox::Options(std::move(args), env);
   }
-  std::string Log() const { return dir_ / "output.txt"; }
+  std::string Log() const { return OutputPath(); }
   std::string StraceLog() const { return dir_ / "strace.log"; }
-  std::string Output() const { return testing::Exists(Log()) ? testing::AsText(ReadFile(Log())) : ""; }
-  static std::string Quelbix() { return testing::BinDir() + "/quelbix"; }
+  static std::string Quelbix() { return Program(); }
 
   // strace, counting only the calls on file, then the program on file.
   std::vector<std::string> Strace(const std::string& file, std::vector<std::string> filters,
@@ -162,8 +151,6 @@ class StripFaultTest : public ::testing::Test {
     if (!testing::PollUntil([&] { return CountInFile(StraceLog(), needle) >= count; })) return 0;
     return OnlyChildOf(strace.pid());
   }
-  // The machine-wide set the runs of this test use.
-  void SaveTable(const CharTable& table) const { SaveSettingsFile(SettingsFileName(config_.path()), table); }
 
   FileLayout ReportedLayout() const {
     const std::optional<FileLayout> layout = testing::ParseReportedLayout(Output());
@@ -177,10 +164,6 @@ class StripFaultTest : public ::testing::Test {
     EXPECT_EQ(Run(Quelbix(), {path}), 0) << Output();
     EXPECT_EQ(ReadFile(path), Filtered(original, DefaultSet()));
   }
-
-  testing::TempDir dir_;
-  testing::TempDir config_;
-  testing::TempDir runtime_;
 };
 
 struct InjectedFault {
@@ -329,7 +312,7 @@ class FileSizeLimitTest : public StripFaultTest, public ::testing::WithParamInte
 // refused before anything changes, whatever the table.
 TEST_P(FileSizeLimitTest, RefusesAFileLargerThanTheLimitUnchanged) {
   const CharTable table = GetParam().nul_allowed ? NulAllowed() : DefaultSet();
-  SaveTable(table);
+  SaveSettings(table);
   const std::string path = dir_ / "file";
   Bytes original(512 << 10, 0);
   original.resize(2 << 20, 'A');
@@ -395,7 +378,7 @@ TEST_F(StripFaultTest, AFailedFstatAfterAStopCutsNothing) {
 // Where the file system cannot reserve space, the holes the kept bytes will
 // fill must find it free: on a full file system the run refuses unchanged.
 TEST_F(StripFaultTest, WithoutReservationAFullFileSystemRefusesUnchanged) {
-  SaveTable(NulAllowed());
+  SaveSettings(NulAllowed());
   const std::string mount_point = dir_ / "small";
   const ScopedMount tmpfs(mount_point, "tmpfs", "size=4m");
   ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
@@ -425,7 +408,7 @@ TEST_F(StripFaultTest, AFullCopyOnWriteFileSystemNeverRepeatsBytes) {
   for (const bool nul_allowed : {false, true}) {
     SCOPED_TRACE(nul_allowed ? "NUL allowed" : "NUL dropped");
     const CharTable table = nul_allowed ? NulAllowed() : DefaultSet();
-    SaveTable(table);
+    SaveSettings(table);
     const std::string mount_point = dir_ / "btrfs";
     const LoopMount btrfs(dir_ / "btrfs.img", mount_point, "/usr/sbin/mkfs.btrfs", {"-q", "-f"}, 128 << 20);
     ASSERT_TRUE(btrfs.mounted());
@@ -522,7 +505,7 @@ TEST_F(StripFaultTest, ABrokenStderrPipeKeepsTheExitStatus) {
 // the run: a NUL-keeping strip with nothing to drop, and a strip stopped
 // before its first drop.
 TEST_F(StripFaultTest, ASparseFileKeepsItsHolesWhenNothingIsDropped) {
-  SaveTable(NulAllowed());
+  SaveSettings(NulAllowed());
   const std::string path = dir_ / "sparse";
   Write(path, Bytes(4096, 'a'), 0);
   Write(path, Bytes(4096, 'z'), 512 << 20);

@@ -172,9 +172,8 @@ class tst_SettingsHelperClient : public QObject {
     blocker.close();
     QCOMPARE(Run(quelbix::WriteRequest(SomeTable())),
              QStringLiteral("Saving needs administrator rights; the settings helper failed: "
-                            "quelbix-settings-helper: Cannot create file \"") +
-                 Settings().replace(QStringLiteral("Quelbix/Quelbix.dat"), QStringLiteral("Quelbix//Quelbix.dat")) +
-                 QStringLiteral("\". Not a directory"));
+                            "quelbix-settings-helper: Cannot create folder \"") +
+                 ConfigFolder() + QStringLiteral("/Vorantic/Quelbix\". Not a directory"));
   }
 };
 
