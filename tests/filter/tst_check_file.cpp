@@ -23,11 +23,17 @@ CharTable RandomTable(std::uint32_t seed) {
   return table;
 }
 
+CharTable AllAllowed() {
+  CharTable table;
+  table.fill(1);
+  return table;
+}
+
 // Every counting kernel this CPU runs agrees with the reference, at every
-// length around its vector widths and at odd starts.
+// length around its vector widths and its per-lane sums, and at odd starts.
 TEST(CountKernelTest, EveryKernelCountsLikeTheScalarOne) {
-  const Bytes data = testing::RandomBytes(4096 + 130, 21);
-  const CharTable tables[] = {DefaultSet(), CharTable{}, RandomTable(3), RandomTable(4)};
+  const Bytes data = testing::RandomBytes(64 << 10, 21);
+  const CharTable tables[] = {DefaultSet(), CharTable{}, AllAllowed(), RandomTable(3), RandomTable(4)};
   int kernels = 0;
   for (const KernelInfo& info : SupportedKernels()) {
     const CountKernel count = CountKernelFor(info);
@@ -35,7 +41,8 @@ TEST(CountKernelTest, EveryKernelCountsLikeTheScalarOne) {
     ++kernels;
     for (const CharTable& table : tables)
       for (std::size_t start : {0, 1, 31, 63})
-        for (std::size_t n : {0, 1, 31, 32, 33, 63, 64, 65, 127, 200, 4096})
+        for (std::size_t n : {0, 1, 31, 32, 33, 63, 64, 65, 127, 200, 4096, 255 * 64, 256 * 64 + 1,
+                              3 * 255 * 64 + 17})
           EXPECT_EQ(count(data.data() + start, n, table), CountNotAllowedScalar(data.data() + start, n, table))
               << info.name << " start " << start << " n " << n;
   }
