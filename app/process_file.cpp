@@ -41,7 +41,10 @@ RunDecision Strip(const std::string& file, const CharTable& table, const StripRe
   StripOptions options;
   options.kernel = how.kernel;
   options.stop = &stop;
-  options.on_long_repair = [&file](std::uint64_t bytes) { WarnOfLongRepair(file, bytes); };
+  options.on_long_repair = [&file, &progress](std::uint64_t bytes) {
+    if (progress) progress->Clear();
+    WarnOfLongRepair(file, bytes);
+  };
   if (progress)
     options.on_progress = [&progress](std::uint64_t done, std::uint64_t total) { progress->Update(done, total); };
   const StripOutcome outcome = StripFile(file.c_str(), table, options);

@@ -33,8 +33,11 @@ std::string Size(std::uint64_t bytes) {
 ProgressLine::ProgressLine(std::string name, std::FILE* out, bool terminal)
     : name_(std::move(name)), out_(out), terminal_(terminal), start_(Clock::now()), next_(start_) {}
 
-ProgressLine::~ProgressLine() {
+ProgressLine::~ProgressLine() { Clear(); }
+
+void ProgressLine::Clear() {
   if (terminal_ && drawn_) std::fputs(kClearLine, out_);
+  drawn_ = false;
 }
 
 std::string ProgressLine::Text(std::uint64_t done, std::uint64_t total, double seconds) {

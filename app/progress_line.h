@@ -21,6 +21,9 @@ class ProgressLine {
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
 
+  // Takes the line off a terminal, so that another message can be printed;
+  // the next update draws it again.
+  void Clear();
   // Bytes done of total, at the time now.
   void Update(std::uint64_t done, std::uint64_t total, Clock::time_point now = Clock::now());
 
