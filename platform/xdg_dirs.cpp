@@ -25,6 +25,16 @@ bool IsPrivateFolder(const std::string& path) {
   return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
+// Creates path (0700) where it is missing; folder gets it when it is a
+// private folder, else a problem: path followed by why_not.
+void UsePrivateFolder(const std::string& path, const char* why_not, RuntimeFolder& folder) {
+  ::mkdir(path.c_str(), 0700);
+  if (IsPrivateFolder(path))
+    folder.path = path;
+  else
+    folder.problem = path + why_not;
+}
+
 std::string HomeFolder() {
   const std::string_view home = Env("HOME");
   if (!home.empty() && home.front() == '/') return std::string(home);
@@ -56,12 +66,8 @@ RuntimeFolder SessionRuntimeFolder() {
     folder.warning = "$XDG_RUNTIME_DIR (" + runtime +
                      ") is not a folder of this user with mode 0700, so it is not used";
   }
-  const std::string fallback = "/tmp/quelbix-" + std::to_string(::geteuid());
-  ::mkdir(fallback.c_str(), 0700);
-  if (IsPrivateFolder(fallback))
-    folder.path = fallback;
-  else
-    folder.problem = fallback + " is not a private folder (a folder of this user that no one else may use)";
+  UsePrivateFolder("/tmp/quelbix-" + std::to_string(::geteuid()),
+                   " is not a private folder (a folder of this user that no one else may use)", folder);
   return folder;
 }
 
@@ -73,13 +79,8 @@ RuntimeFolder HomeLockFolder() {
     return folder;
   }
   const std::string cache = home + "/.cache";
-  const std::string path = cache + "/quelbix";
   ::mkdir(cache.c_str(), 0700);
-  ::mkdir(path.c_str(), 0700);
-  if (IsPrivateFolder(path))
-    folder.path = path;
-  else
-    folder.problem = path + " is not a private folder either";
+  UsePrivateFolder(cache + "/quelbix", " is not a private folder either", folder);
   return folder;
 }
 
