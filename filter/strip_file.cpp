@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "filter/strip_pass.h"
@@ -90,15 +89,8 @@ StripOutcome StripFile(const char* path, const CharTable& table, const StripOpti
                                                         "; the file was not changed")};
   }
 
-  // A small file gets a small buffer: fresh memory costs start-up time.
-  const platform::Position size = file.Size();
-  StripOptions effective = options;
-  if (size.ok())
-    effective.block_size = static_cast<std::size_t>(
-        std::min<std::uint64_t>(options.block_size, std::max<std::uint64_t>(size.value, 1)));
-
   PosixStripTarget target(file);
-  const PassReport report = StripPass(target, table, effective);
+  const PassReport report = StripPass(target, table, options);
   const int close_error = file.Close();
   if (report.status == PassStatus::kDone && close_error == 0) return {};
   if (report.status == PassStatus::kDone)

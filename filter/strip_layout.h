@@ -19,7 +19,7 @@ struct StripOptions {
   // kernel): 128 KiB to 1 MiB measure within noise of each other, 64 KiB
   // and below pay for the extra calls (+15-25%), 2 MiB and up for leaving
   // the L2 cache. 256 KiB keeps the block in L2 also on CPUs with 512 KiB of
-  // it, and the memory small; StripFile shrinks it to the size of a smaller
+  // it, and the memory small; the pass shrinks it to the size of a smaller
   // file.
   std::size_t block_size = 256 << 10;
   // Written-back every so many bytes as the pass goes, so that the sync

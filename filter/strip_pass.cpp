@@ -171,8 +171,10 @@ PassReport StripPass(StripTarget& target, const CharTable& table, const StripOpt
     return report;
   }
   // The block stays as read beside its kept bytes: a write that fails half
-  // way needs it to tell which of its bytes are still in place.
-  const std::size_t block_size = options.block_size;
+  // way needs it to tell which of its bytes are still in place. A small file
+  // gets a small buffer: fresh memory costs start-up time.
+  const std::size_t block_size = static_cast<std::size_t>(
+      std::min<std::uint64_t>(options.block_size, std::max<std::uint64_t>(pre.size, 1)));
   const std::unique_ptr<std::uint8_t[]> buffers(new std::uint8_t[2 * block_size]);
   const std::span<std::uint8_t> block(buffers.get(), block_size);
   const std::span<std::uint8_t> kept(buffers.get() + block_size, block_size);

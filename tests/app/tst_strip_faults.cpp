@@ -364,7 +364,7 @@ TEST_F(StripFaultTest, AFailedFstatAfterAStopCutsNothing) {
   WriteFile(path, original);
   EXPECT_EQ(Run("/usr/bin/strace",
                 Strace(path, {"-e", "trace=pwrite64,newfstatat,fstat", "-e", "inject=pwrite64:error=EIO:when=3+",
-                              "-e", "inject=newfstatat,fstat:error=ESTALE:when=4+"})),
+                              "-e", "inject=newfstatat,fstat:error=ESTALE:when=3+"})),
             1)
       << Output();
   EXPECT_NE(Output().find("fstat failed: Stale file handle"), std::string::npos) << Output();
