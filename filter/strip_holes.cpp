@@ -64,7 +64,7 @@ HoleMapResult MapHoles(StripTarget& target, std::uint64_t size) {
     const platform::Position hole = target.NextHole(at);
     if (!hole.ok() && hole.error != ENXIO) return fail("seek", hole.error);
     if (!hole.ok() || hole.value >= size) break;
-    platform::Position data = target.NextData(hole.value);
+    const platform::Position data = target.NextData(hole.value);
     if (!data.ok() && data.error != ENXIO) return fail("seek", data.error);
     const std::uint64_t data_at = data.ok() ? std::min(data.value, size) : size;
     if (data_at <= hole.value) break;

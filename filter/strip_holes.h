@@ -25,6 +25,9 @@ class HoleMap {
   // Where the first hole after offset begins; past the last, the maximum.
   std::uint64_t NextHoleAfter(std::uint64_t offset) const;
   std::uint64_t HoleBytesIn(std::uint64_t begin, std::uint64_t end) const;
+  std::uint64_t DataBytesIn(std::uint64_t begin, std::uint64_t end) const {
+    return begin < end ? end - begin - HoleBytesIn(begin, end) : 0;
+  }
   // The end of the last data before end: the start of the holes that end it.
   std::uint64_t DataEndBelow(std::uint64_t end) const;
 

@@ -15,7 +15,7 @@ std::string ByteCount(std::uint64_t count) { return std::to_string(count) + " by
 // end of the last data.
 std::uint64_t KeptBytesLimit(const Preflight& pre, const CharTable& table) {
   if (table[0] != 0) return pre.holes.DataEndBelow(pre.size);
-  return pre.size - pre.holes.HoleBytesIn(0, pre.size);
+  return pre.holes.DataBytesIn(0, pre.size);
 }
 
 std::vector<ByteRange> HolesBelow(const HoleMap& holes, std::uint64_t limit) {
@@ -36,21 +36,16 @@ std::uint64_t TotalBytes(const std::vector<ByteRange>& ranges) {
 // The space a pass may need beyond what the file holds: on a copy-on-write
 // file system every rewritten byte needs new space until the old extents are
 // released, and the pass and its repair rewrite at most all the data once.
-void CheckSpace(StripTarget& target, const std::vector<ByteRange>& to_fill, Preflight& pre) {
-  const platform::FileSystemFacts facts = target.FileSystem();
-  if (!facts.ok()) {
-    pre.failed_call = "statfs";
-    pre.error = facts.error;
-    return;
-  }
+void CheckSpace(const platform::FileSystemFacts& facts, const std::vector<ByteRange>& to_fill, Preflight& pre) {
   if (!facts.copy_on_write) return;
-  const std::uint64_t needed = pre.size - pre.holes.HoleBytesIn(0, pre.size) + TotalBytes(to_fill);
+  const std::uint64_t needed = pre.holes.DataBytesIn(0, pre.size) + TotalBytes(to_fill);
   if (facts.free_bytes < needed)
     pre.refusal = "not enough free space to strip safely on this copy-on-write file system (it needs " +
                   ByteCount(needed) + ", " + ByteCount(facts.free_bytes) + " are free)";
 }
 
-void Reserve(StripTarget& target, const std::vector<ByteRange>& to_fill, Preflight& pre) {
+void Reserve(StripTarget& target, const platform::FileSystemFacts& facts, const std::vector<ByteRange>& to_fill,
+             Preflight& pre) {
   for (const ByteRange& hole : to_fill) {
     const int error = target.Allocate(hole.begin, hole.size());
     if (error == 0) {
@@ -65,12 +60,8 @@ void Reserve(StripTarget& target, const std::vector<ByteRange>& to_fill, Preflig
       return;
     }
     // No reservation here: then the space must simply be free.
-    const platform::FileSystemFacts facts = target.FileSystem();
     const std::uint64_t needed = TotalBytes(to_fill);
-    if (!facts.ok()) {
-      pre.failed_call = "statfs";
-      pre.error = facts.error;
-    } else if (facts.free_bytes < needed) {
+    if (facts.free_bytes < needed) {
       pre.refusal = "the file system cannot reserve space, and the holes the kept bytes will fill need " +
                     ByteCount(needed) + ", " + ByteCount(facts.free_bytes) + " are free";
     }
@@ -103,9 +94,15 @@ Preflight PrepareForPass(StripTarget& target, const CharTable& table) {
   }
   pre.holes = std::move(holes.map);
   const std::vector<ByteRange> to_fill = HolesBelow(pre.holes, KeptBytesLimit(pre, table));
-  CheckSpace(target, to_fill, pre);
+  const platform::FileSystemFacts facts = target.FileSystem();
+  if (!facts.ok()) {
+    pre.failed_call = "statfs";
+    pre.error = facts.error;
+    return pre;
+  }
+  CheckSpace(facts, to_fill, pre);
   if (!pre.ok()) return pre;
-  Reserve(target, to_fill, pre);
+  Reserve(target, facts, to_fill, pre);
   return pre;
 }
 

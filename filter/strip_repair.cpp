@@ -92,16 +92,12 @@ void FillGap(StripTarget& target, const CharTable& table, std::span<std::uint8_t
   }
 }
 
-std::uint64_t DataBytesIn(const HoleMap& holes, std::uint64_t begin, std::uint64_t end) {
-  return begin < end ? end - begin - holes.HoleBytesIn(begin, end) : 0;
-}
-
 // Moves the rest down and cuts the file. Returns true when the gap is closed.
 bool CloseGap(StripTarget& target, std::span<std::uint8_t> buffer, const StripOptions& options,
               const Preflight& pre, std::uint64_t size, PassReport& report) {
   FileLayout& layout = report.layout;
   if (options.on_long_repair) {
-    const std::uint64_t to_move = DataBytesIn(pre.holes, layout.next_to_read, size);
+    const std::uint64_t to_move = pre.holes.DataBytesIn(layout.next_to_read, size);
     if (to_move > options.long_repair_bytes) options.on_long_repair(to_move);
   }
   if (!MoveRestDown(target, buffer, options, pre.holes, size, report)) return false;
