@@ -8,9 +8,9 @@
 
 #include "app/instance_start.h"
 #include "filter/check_file.h"
-#include "filter/file_error.h"
-#include "filter/settings_file.h"
-#include "filter/strip_dispatch.h"
+#include "settings/file_error.h"
+#include "settings/settings_file.h"
+#include "filter/kernels/strip_dispatch.h"
 #include "platform/error_text.h"
 #include "platform/quoted_name.h"
 

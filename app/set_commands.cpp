@@ -13,9 +13,9 @@
 
 #include "app/exit_status.h"
 #include "app/instance_start.h"
-#include "filter/byte_list.h"
-#include "filter/file_error.h"
-#include "filter/settings_file.h"
+#include "settings/byte_list.h"
+#include "settings/file_error.h"
+#include "settings/settings_file.h"
 #include "platform/error_text.h"
 #include "platform/quoted_name.h"
 

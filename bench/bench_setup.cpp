@@ -11,10 +11,10 @@
 #include "bench/bench_data.h"
 #include "bench/bench_error.h"
 #include "bench/bench_system.h"
-#include "filter/char_table.h"
-#include "filter/strip_dispatch.h"
+#include "settings/char_table.h"
+#include "filter/kernels/strip_dispatch.h"
 #include "filter/strip_file.h"
-#include "filter/strip_kernel.h"
+#include "filter/kernels/strip_kernel.h"
 
 namespace quelbix::bench {
 

@@ -10,8 +10,8 @@
 #include "bench/bench_error.h"
 #include "bench/bench_stats.h"
 #include "bench/rewrite_in_place.h"
-#include "filter/char_table.h"
-#include "filter/strip_dispatch.h"
+#include "settings/char_table.h"
+#include "filter/kernels/strip_dispatch.h"
 #include "filter/strip_file.h"
 
 namespace quelbix::bench {

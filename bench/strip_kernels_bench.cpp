@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench/bench_data.h"
-#include "filter/char_table.h"
-#include "filter/strip_dispatch.h"
+#include "settings/char_table.h"
+#include "filter/kernels/strip_dispatch.h"
 
 namespace quelbix::bench {
 namespace {

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "filter/count_kernel.h"
+#include "filter/kernels/count_kernel.h"
 #include "platform/posix_file.h"
 
 namespace quelbix {

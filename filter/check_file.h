@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "filter/char_table.h"
-#include "filter/strip_kernel.h"
+#include "settings/char_table.h"
+#include "filter/kernels/strip_kernel.h"
 
 namespace quelbix {
 

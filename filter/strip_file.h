@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "filter/char_table.h"
+#include "settings/char_table.h"
 #include "filter/strip_layout.h"
 
 namespace quelbix {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "filter/strip_kernel.h"
+#include "filter/kernels/strip_kernel.h"
 #include "platform/stop_signals.h"
 
 namespace quelbix {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <span>
 
-#include "filter/strip_dispatch.h"
+#include "filter/kernels/strip_dispatch.h"
 #include "filter/strip_preflight.h"
 #include "filter/strip_progress.h"
 #include "filter/strip_repair.h"

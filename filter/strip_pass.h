@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "filter/char_table.h"
+#include "settings/char_table.h"
 #include "filter/strip_layout.h"
 #include "filter/strip_target.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "filter/char_table.h"
+#include "settings/char_table.h"
 #include "filter/strip_holes.h"
 #include "filter/strip_layout.h"
 #include "filter/strip_target.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "filter/char_table.h"
+#include "settings/char_table.h"
 #include "filter/strip_layout.h"
 #include "filter/strip_preflight.h"
 #include "filter/strip_target.h"

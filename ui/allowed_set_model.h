@@ -6,7 +6,7 @@
 
 #include <QObject>
 
-#include "filter/char_table.h"
+#include "settings/char_table.h"
 
 namespace quelbix {
 

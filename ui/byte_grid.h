@@ -15,7 +15,7 @@
 #include <QPointer>
 #include <QRect>
 
-#include "filter/char_table.h"
+#include "settings/char_table.h"
 
 class QPainter;
 

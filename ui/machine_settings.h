@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "filter/char_table.h"
-#include "filter/settings_file.h"
+#include "settings/char_table.h"
+#include "settings/settings_file.h"
 #include "ui/settings_helper_client.h"
 
 namespace quelbix {

@@ -10,7 +10,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "filter/char_table.h"
+#include "settings/char_table.h"
 
 namespace quelbix {
 

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "filter/char_table.h"
-#include "filter/strip_dispatch.h"
+#include "settings/char_table.h"
+#include "filter/kernels/strip_dispatch.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_sandbox.h"
 #include "tests/support/temp_dir.h"

@@ -11,7 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 
-#include "filter/char_table.h"
+#include "settings/char_table.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_sandbox.h"
 #include "tests/support/temp_dir.h"

@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "filter/char_table.h"
+#include "settings/char_table.h"
 #include "platform/stop_signals.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_sandbox.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "filter/check_file.h"
-#include "filter/count_kernel.h"
-#include "filter/strip_dispatch.h"
+#include "filter/kernels/count_kernel.h"
+#include "filter/kernels/strip_dispatch.h"
 #include "tests/support/temp_dir.h"
 
 namespace quelbix {

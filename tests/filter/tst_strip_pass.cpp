@@ -8,7 +8,7 @@
 #include <csignal>
 #include <string_view>
 
-#include "filter/char_table.h"
+#include "settings/char_table.h"
 #include "filter/strip_file.h"
 #include "filter/strip_report.h"
 #include "platform/stop_signals.h"

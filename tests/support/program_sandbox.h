@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "filter/char_table.h"
+#include "settings/char_table.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "filter/settings_file.h"
+#include "settings/settings_file.h"
 #include "ui/settings_helper_client.h"
 
 using quelbix::AdministratorRightsError;

@@ -16,8 +16,8 @@
 #include <QTimer>
 #include <optional>
 
-#include "filter/char_table.h"
-#include "filter/settings_file.h"
+#include "settings/char_table.h"
+#include "settings/settings_file.h"
 
 namespace quelbix::test {
 

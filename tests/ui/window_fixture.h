@@ -7,7 +7,7 @@
 #include <QTest>
 #include <memory>
 
-#include "filter/settings_file.h"
+#include "settings/settings_file.h"
 #include "ui/byte_grid.h"
 #include "ui/editor_window.h"
 

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+// Block kernels: copy the allowed bytes of a block, in order, and count them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "settings/char_table.h"
+
+namespace quelbix {
+
+// Writes the bytes of in[0, n) whose table entry is non-zero to out, in order,
+// and returns how many there were. out may equal in (compaction in place);
+// otherwise the two must not overlap. out must have room for n bytes: a kernel
+// may store scratch bytes past the kept ones, but never at or beyond out + n,
+// and, in place, never ahead of the bytes it has already read.
+using StripKernel = std::size_t (*)(const std::uint8_t* in, std::size_t n,
+                                    std::uint8_t* out, const CharTable& table);
+
+// The portable reference every other kernel must agree with.
+std::size_t StripBlockScalar(const std::uint8_t* in, std::size_t n,
+                             std::uint8_t* out, const CharTable& table);
+
+// The one gate for the vector kernels: they are built for x86-64 only.
+#if defined(__x86_64__)
+#define QUELBIX_HAVE_X86_KERNELS 1
+
+// The instruction sets each vector kernel is compiled for, as GCC target
+// strings. The dispatcher runs a kernel only on a CPU with every one of them.
+#define QUELBIX_SSSE3_TARGET "ssse3"
+#define QUELBIX_AVX2_TARGET "avx2,popcnt"
+#define QUELBIX_AVX512VBMI2_TARGET "avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt,bmi,bmi2"
+
+// Vector kernels; call one only when the CPU has its instruction set
+// (SupportedKernels() lists those it has).
+// SSSE3: nibble lookup with pshufb, compaction by 8-byte shuffle table.
+std::size_t StripBlockSsse3(const std::uint8_t* in, std::size_t n,
+                            std::uint8_t* out, const CharTable& table);
+// AVX2 (+ POPCNT): the same on 32 bytes at a time.
+std::size_t StripBlockAvx2(const std::uint8_t* in, std::size_t n,
+                           std::uint8_t* out, const CharTable& table);
+// AVX-512 VBMI2 (+ VBMI, BW): vpermi2b lookup, vpcompressb compaction.
+std::size_t StripBlockAvx512Vbmi2(const std::uint8_t* in, std::size_t n,
+                                  std::uint8_t* out, const CharTable& table);
+#endif
+
+// One kernel built into the program: its name (as QUELBIX_KERNEL spells it),
+// the target string its code is compiled for (empty: any CPU) and the code.
+struct KernelInfo {
+  std::string_view name;
+  std::string_view target;
+  StripKernel kernel;
+};
+
+}  // namespace quelbix

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+// AVX2 kernel: 32 bytes at a time. The SSSE3 scheme on both 128-bit lanes:
+// nibble lookup with vpshufb, one vpshufb from the 8-byte shuffle table that
+// packs each 8-byte group to its front, then four 8-byte stores whose offsets
+// are prefix popcounts of the mask (so only one add per 32 bytes is serial).
+// Only the functions carry the target.
+#include "filter/kernels/strip_kernel.h"
+
+#if defined(QUELBIX_HAVE_X86_KERNELS)
+#include <immintrin.h>
+
+#include "filter/kernels/strip_kernel_x86.h"
+
+namespace quelbix {
+
+namespace {
+
+#define QUELBIX_TARGET_AVX2 __attribute__((target(QUELBIX_AVX2_TARGET), always_inline)) inline
+
+struct Classifier {
+  __m256i low;
+  __m256i high;
+  __m256i bit_of_high_nibble;
+  __m256i low_nibbles;
+  __m256i top_bit;
+};
+
+QUELBIX_TARGET_AVX2 Classifier MakeClassifier(const strip_x86::NibbleBitmap& bitmap) {
+  return {_mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bitmap.low))),
+          _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bitmap.high))),
+          _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128,
+                           1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128),
+          _mm256_set1_epi8(0x0f), _mm256_set1_epi8(-128)};
+}
+
+// Bit i of the result is set when byte i of x is allowed.
+QUELBIX_TARGET_AVX2 std::uint32_t Classify(const Classifier& c, __m256i x) {
+  // vpshufb yields 0 where the index has its top bit set, so each lookup only
+  // answers for its own half of the high nibbles.
+  const __m256i row = _mm256_or_si256(_mm256_shuffle_epi8(c.low, x),
+                                      _mm256_shuffle_epi8(c.high, _mm256_xor_si256(x, c.top_bit)));
+  const __m256i high_nibble = _mm256_and_si256(_mm256_srli_epi16(x, 4), c.low_nibbles);
+  const __m256i bit = _mm256_shuffle_epi8(c.bit_of_high_nibble, high_nibble);
+  return static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(row, bit), bit)));
+}
+
+QUELBIX_TARGET_AVX2 std::size_t Count(std::uint32_t bits) {
+  return static_cast<std::size_t>(_mm_popcnt_u32(bits));
+}
+
+// Writes the kept bytes of x (mask: 32 bits) at out; returns how many. The
+// stores stay below out + 32.
+QUELBIX_TARGET_AVX2 std::size_t Compact32(__m256i x, std::uint32_t mask, std::uint8_t* out) {
+  const __m256i shuffle = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(strip_x86::LaneShuffle(mask & 0xff, (mask >> 8) & 0xff)),
+      strip_x86::LaneShuffle((mask >> 16) & 0xff, mask >> 24), 1);
+  const __m256i packed = _mm256_shuffle_epi8(x, shuffle);
+  const __m128i low = _mm256_castsi256_si128(packed);
+  const __m128i high = _mm256_extracti128_si256(packed, 1);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(out + Count(mask & 0xff)), _mm_castsi128_ps(low));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + Count(mask & 0xffff)), high);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(out + Count(mask & 0xffffff)), _mm_castsi128_ps(high));
+  return Count(mask);
+}
+
+}  // namespace
+
+__attribute__((target(QUELBIX_AVX2_TARGET))) std::size_t StripBlockAvx2(const std::uint8_t* in,
+                                                                  std::size_t n,
+                                                                  std::uint8_t* out,
+                                                                  const CharTable& table) {
+  if (n < 32) return StripBlockSsse3(in, n, out, table);
+  const Classifier classifier = MakeClassifier(strip_x86::MakeNibbleBitmap(table));
+  std::size_t kept = 0;
+  std::size_t i = 0;
+  // Each 32-byte group is loaded before anything is stored over it, and the
+  // stores end at out + kept + 32 <= out + i + 32.
+  for (; i + 32 <= n; i += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    kept += Compact32(x, Classify(classifier, x), out + kept);
+  }
+  if (i < n) {
+    // The last 32 bytes, overlapping the ones done (in place, those may be
+    // overwritten already): keep only the bytes from i on, never stored over.
+    // Stored bytes must end by out + n, so compact into a local first.
+    const unsigned skip = static_cast<unsigned>(32 - (n - i));
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + n - 32));
+    const std::uint32_t mask = Classify(classifier, x) >> skip << skip;
+    alignas(32) std::uint8_t packed[32];
+    const std::size_t k = Compact32(x, mask, packed);
+    for (std::size_t j = 0; j < k; ++j) out[kept + j] = packed[j];
+    kept += k;
+  }
+  return kept;
+}
+
+}  // namespace quelbix
+
+#endif  // QUELBIX_HAVE_X86_KERNELS
