@@ -49,6 +49,8 @@ RunDecision Strip(const std::string& file, const CharTable& table, const StripRe
     options.on_progress = [&progress](std::uint64_t done, std::uint64_t total) { progress->Update(done, total); };
   const StripOutcome outcome = StripFile(file.c_str(), table, options);
   progress.reset();
+  if (outcome.finished_interrupted)
+    std::fprintf(stderr, "quelbix: %s: finished an interrupted strip\n", platform::QuoteName(file).c_str());
   switch (outcome.status) {
     case StripStatus::kStripped:
       // The signal came after the last block: the work is done, but whoever

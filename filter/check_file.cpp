@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "filter/kernels/count_kernel.h"
+#include "filter/record_place.h"
 #include "platform/posix_file.h"
 
 namespace quelbix {
@@ -28,6 +29,10 @@ CheckReport CheckFile(const char* path, const CharTable& table, const KernelInfo
   const platform::PosixFile file = platform::PosixFile::Open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (!file.IsOpen()) {
     report.error = errno;
+    return report;
+  }
+  if (HasStripRecord(file)) {
+    report.strip_pending = true;
     return report;
   }
   // The read block and, without a counting kernel, the strip kernel's

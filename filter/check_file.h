@@ -17,6 +17,9 @@ struct CheckReport {
   std::uint64_t size = 0;            // bytes read
   std::uint64_t not_allowed = 0;     // of them, bytes whose entry is 0
   std::uint64_t first_offset = 0;    // the first of those, when there is one
+  // An interrupted strip's progress record is on the file: its bytes are not
+  // read, since the file is only half of what the strip left.
+  bool strip_pending = false;
 };
 
 // The block the check reads at a time: small enough that it and the kernel's

@@ -6,8 +6,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <optional>
+#include <vector>
 
 #include "filter/strip_pass.h"
+#include "filter/strip_record.h"
+#include "filter/strip_resume.h"
 #include "filter/strip_report.h"
 #include "filter/strip_target.h"
 #include "platform/error_text.h"
@@ -67,6 +71,41 @@ std::string CannotStrip(const char* path, const std::string& why) {
   return "cannot strip " + platform::QuoteName(path) + ": " + why;
 }
 
+constexpr const char* kPseudoFile = "not a file of a disk or memory file system";
+
+// The kernel's own "files" (proc, sysfs, ...) are refused before they are
+// opened for writing, which alone may act on some of them.
+bool OnPseudoFileSystem(const char* path) {
+  platform::PosixFile probe = platform::PosixFile::Open(path, O_PATH);
+  return probe.IsOpen() && probe.FileSystem().pseudo;
+}
+
+StripOutcome OutcomeOf(const char* path, const PassReport& report) {
+  if (report.status == PassStatus::kDone) return {};
+  const StripStatus status =
+      report.signal_number != 0 ? StripStatus::kInterrupted : StripStatus::kFailed;
+  return {status, CannotStrip(path, DescribeStoppedPass(report))};
+}
+
+// What is left of a strip an earlier run did not finish: finished first
+// when its record fits the file; a record that does not fit is dropped, and
+// why goes into dropped.
+StripOutcome FinishInterrupted(const char* path, StripTarget& target, const StripOptions& options,
+                               std::string& dropped) {
+  const EarlierStrip earlier = FinishEarlierStrip(target, options);
+  if (earlier.error != 0)
+    return {StripStatus::kFailed, CannotStrip(path, "fstat failed: " + platform::ErrorText(earlier.error))};
+  if (earlier.found == EarlierStrip::Found::kDropped)
+    dropped = platform::QuoteName(path) + ": the record of an interrupted strip does not fit the file, which " +
+              "another program changed since, so it was dropped unused: offsets " +
+              std::to_string(earlier.record->write_at) + "-" + std::to_string(earlier.record->read_at) +
+              " may hold repeated bytes; the file was stripped as it stands";
+  if (earlier.found != EarlierStrip::Found::kFinished) return {};
+  StripOutcome outcome = OutcomeOf(path, earlier.report);
+  outcome.finished_interrupted = outcome.status == StripStatus::kStripped;
+  return outcome;
+}
+
 }  // namespace
 
 StripOutcome StripFile(const char* path, const CharTable& table, const StripOptions& options) {
@@ -75,6 +114,7 @@ StripOutcome StripFile(const char* path, const CharTable& table, const StripOpti
     report.signal_number = options.stop->signal_number;
     return StripOutcome{StripStatus::kInterrupted, CannotStrip(path, DescribeStoppedPass(report))};
   };
+  if (OnPseudoFileSystem(path)) return {StripStatus::kFailed, CannotStrip(path, kPseudoFile)};
   platform::PosixFile file;
   if (const int error = OpenForStrip(path, options.stop, &file)) {
     if (options.stop != nullptr && options.stop->Requested()) return stopped();
@@ -89,17 +129,26 @@ StripOutcome StripFile(const char* path, const CharTable& table, const StripOpti
                                                         "; the file was not changed")};
   }
 
+  if (file.FileSystem().pseudo) return {StripStatus::kFailed, CannotStrip(path, kPseudoFile)};
+
   PosixStripTarget target(file);
-  const PassReport report = StripPass(target, table, options);
+  std::string dropped_record;
+  const StripOutcome earlier = FinishInterrupted(path, target, options, dropped_record);
+  if (earlier.status != StripStatus::kStripped) return earlier;
+  StripOutcome outcome = OutcomeOf(path, StripPass(target, table, options));
   const int close_error = file.Close();
-  if (report.status == PassStatus::kDone && close_error == 0) return {};
-  if (report.status == PassStatus::kDone)
-    return {StripStatus::kFailed, platform::QuoteName(path) +
-                                      " was stripped completely, but closing it failed: " +
-                                      platform::ErrorText(close_error)};
-  const StripStatus status =
-      report.signal_number != 0 ? StripStatus::kInterrupted : StripStatus::kFailed;
-  return {status, CannotStrip(path, DescribeStoppedPass(report))};
+  if (outcome.status == StripStatus::kStripped && close_error != 0)
+    outcome = {StripStatus::kFailed, platform::QuoteName(path) +
+                                         " was stripped completely, but closing it failed: " +
+                                         platform::ErrorText(close_error)};
+  outcome.finished_interrupted = earlier.finished_interrupted;
+  // A dropped record fails the run even where the strip went well.
+  if (!dropped_record.empty()) {
+    const bool stripped = outcome.status == StripStatus::kStripped;
+    outcome.message = dropped_record + (stripped ? "" : "; then " + outcome.message);
+    if (stripped) outcome.status = StripStatus::kFailed;
+  }
+  return outcome;
 }
 
 }  // namespace quelbix

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "settings/char_table.h"
-#include "filter/strip_layout.h"
+#include "filter/strip_pass.h"
 
 namespace quelbix {
 
@@ -15,12 +15,17 @@ enum class StripStatus { kStripped, kCannotOpen, kInterrupted, kFailed };
 struct StripOutcome {
   StripStatus status = StripStatus::kStripped;
   std::string message;  // why, for anything but kStripped
+  // The run first finished a strip that an earlier run left unfinished.
+  bool finished_interrupted = false;
 };
 
 // Opens path (an existing regular file, read-write, never created), takes
 // the file's own lock, so that no other strip of the same file, from any
 // session or user, runs beside this one, strips it and closes it. The lock
-// is waited for without time-out; a stop signal ends the wait.
+// is waited for without time-out; a stop signal ends the wait. A strip that
+// an earlier run left unfinished (its progress record is on the file) is
+// finished first, with the set it began with; a record that no longer fits
+// the file is dropped unused, and the outcome says so.
 StripOutcome StripFile(const char* path, const CharTable& table, const StripOptions& options);
 
 }  // namespace quelbix

@@ -1,43 +1,13 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
-// What the strip pass and its repair share: the options of a pass, the
-// layout of the file it leaves, and its report.
+// What the strip pass and its repair leave: the layout of the file, and the
+// report of the pass.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 
-#include "filter/kernels/strip_kernel.h"
-#include "platform/stop_signals.h"
-
 namespace quelbix {
-
-struct StripOptions {
-  // Tuned with scripts/bench --sweep (256 MiB page-cached files, AVX-512
-  // kernel): 128 KiB to 1 MiB measure within noise of each other, 64 KiB
-  // and below pay for the extra calls (+15-25%), 2 MiB and up for leaving
-  // the L2 cache. 256 KiB keeps the block in L2 also on CPUs with 512 KiB of
-  // it, and the memory small; the pass shrinks it to the size of a smaller
-  // file.
-  std::size_t block_size = 256 << 10;
-  // Written-back every so many bytes as the pass goes, so that the sync
-  // before the cut waits only for the tail.
-  std::uint64_t writeback_bytes = std::uint64_t{8} << 20;
-  // The run resolves $QUELBIX_KERNEL once and sets it; null: the fastest
-  // kernel this CPU runs.
-  StripKernel kernel = nullptr;
-  const platform::StopRequest* stop = nullptr;
-  // Told how many bytes of data are left to move before a repair that moves
-  // more than long_repair_bytes, so the user can be warned.
-  std::function<void(std::uint64_t bytes_to_move)> on_long_repair;
-  std::uint64_t long_repair_bytes = std::uint64_t{64} << 20;
-  // Told, every progress_bytes of the original done, how far the pass or
-  // the repair has come: bytes done of all.
-  std::function<void(std::uint64_t done, std::uint64_t total)> on_progress;
-  std::uint64_t progress_bytes = std::uint64_t{4} << 20;
-};
 
 struct ByteRange {
   std::uint64_t begin;
@@ -75,7 +45,11 @@ struct FileLayout {
   bool Complete() const { return gap == GapState::kClosed && stripped_end == length; }
 };
 
-enum class PassStatus { kDone, kStopped };
+enum class PassStatus {
+  kDone,     // the whole file is stripped
+  kStopped,  // a stop signal ended the pass early
+  kFailed,   // a failed call, or a check before the pass, ended it early
+};
 
 struct PassReport {
   PassStatus status = PassStatus::kDone;
@@ -90,6 +64,16 @@ struct PassReport {
   const char* repair_call = nullptr;
   int repair_error = 0;
   bool changed = false;  // false: the file is byte for byte the original
+  // The file keeps a progress record, which lets the next run finish the
+  // strip exactly whatever the layout says of the gap.
+  bool record_kept = false;
+  std::uint64_t record_read_at = 0;  // where the kept record stands
+  std::uint64_t record_write_at = 0;
+  std::uint64_t record_original_length = 0;
+  // Another program cut the file under the pass, to this length: nothing
+  // more was written or cut.
+  bool cut_by_another = false;
+  std::uint64_t length_found = 0;
   FileLayout layout;
 };
 

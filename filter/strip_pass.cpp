@@ -7,6 +7,8 @@
 #include <span>
 
 #include "filter/kernels/strip_dispatch.h"
+#include "filter/strip_context.h"
+#include "filter/strip_journal.h"
 #include "filter/strip_preflight.h"
 #include "filter/strip_progress.h"
 #include "filter/strip_repair.h"
@@ -16,22 +18,25 @@ namespace quelbix {
 
 namespace {
 
-bool StopRequested(const StripOptions& options) {
-  return options.stop != nullptr && options.stop->Requested();
-}
-
 void Fail(PassReport& report, const char* call, int error) {
-  report.status = PassStatus::kStopped;
+  report.status = PassStatus::kFailed;
   report.failed_call = call;
   report.error = error;
 }
 
 // A call that gave up because a stop signal came is a stop, not a failure.
-void FailOrStop(PassReport& report, const char* call, int error, const StripOptions& options) {
-  if (error == EINTR && StopRequested(options))
-    report.status = PassStatus::kStopped;
+void FailOrStop(const PassContext& pass, const char* call, int error) {
+  if (error == EINTR && pass.StopRequested())
+    pass.report.status = PassStatus::kStopped;
   else
-    Fail(report, call, error);
+    Fail(pass.report, call, error);
+}
+
+// Another program made the file shorter than the pass found it.
+void NoteCutByAnother(const PassContext& pass, std::uint64_t length) {
+  pass.report.status = PassStatus::kFailed;
+  pass.report.cut_by_another = true;
+  pass.report.length_found = length;
 }
 
 // Starts the write-back of what the pass wrote, every so many bytes.
@@ -39,7 +44,7 @@ class Writeback {
  public:
   Writeback(StripTarget& target, std::uint64_t every) : target_(target), every_(every) {}
   void WroteUpTo(std::uint64_t end) {
-    if (end - from_ < every_) return;
+    if (end < from_ + every_) return;
     target_.StartWriteback(from_, end - from_);
     from_ = end;
   }
@@ -52,23 +57,28 @@ class Writeback {
 
 // A hole of the original at the read position: its zeros are dropped, or,
 // where NUL is allowed, kept as a hole at the write position.
-bool PassHole(StripTarget& target, const CharTable& table, const ByteRange& hole,
-              const Preflight& pre, std::span<std::uint8_t> buffer, PassReport& report) {
-  FileLayout& at = report.layout;
-  const std::uint64_t length = hole.end - at.next_to_read;
-  if (table[0] == 0) {
+bool PassHole(const PassContext& pass, const ByteRange& hole) {
+  FileLayout& at = pass.report.layout;
+  const std::uint64_t length = std::min(hole.end, pass.end()) - at.next_to_read;
+  if (pass.table[0] == 0) {
     at.next_to_read += length;
     return true;
   }
   if (at.stripped_end == at.next_to_read) {
     // In place: the hole stays one, and needs no reserved space.
-    GiveBackReserved(target, pre.reserved, at.next_to_read, hole.end);
+    GiveBackReserved(pass.target, pass.pre.reserved, at.next_to_read, hole.end);
   } else {
-    const platform::IoResult zeroed = ZeroRange(target, buffer, at.stripped_end, length);
-    report.changed = true;
+    // Zeros over the hole's own zeros need no copy.
+    if (const int error = pass.journal.Cover(at.next_to_read, at.stripped_end,
+                                             std::min(at.stripped_end + length, at.next_to_read))) {
+      Fail(pass.report, pass.journal.failed_call(), error);
+      return false;
+    }
+    const platform::IoResult zeroed = ZeroRange(pass.target, pass.buffer, at.stripped_end, length);
+    pass.report.changed = true;
     if (!zeroed.ok()) {
       // Each zero written is one kept zero of the hole.
-      Fail(report, "write", zeroed.error);
+      Fail(pass.report, "write", zeroed.error);
       at.stripped_end += zeroed.bytes;
       at.next_to_read += zeroed.bytes;
       return false;
@@ -79,75 +89,130 @@ bool PassHole(StripTarget& target, const CharTable& table, const ByteRange& hole
   return true;
 }
 
-// The blocks of the pass, front to back. Returns true when it read to the
-// end of the file, false when a stop or a failure ended it first.
-bool StripBlocks(StripTarget& target, const CharTable& table, const StripOptions& options,
-                 const Preflight& pre, std::span<std::uint8_t> block, std::span<std::uint8_t> kept,
-                 PassReport& report) {
-  FileLayout& at = report.layout;
-  const StripKernel kernel = options.kernel ? options.kernel : SupportedKernels().back().kernel;
-  Writeback writeback(target, options.writeback_bytes);
-  ProgressReporter progress(options, pre.size);
-  for (;;) {
-    if (StopRequested(options)) {
-      report.status = PassStatus::kStopped;
+// Writes a block's kept bytes behind the read position.
+bool PutKept(const PassContext& pass, std::span<const std::uint8_t> block, std::span<const std::uint8_t> kept) {
+  FileLayout& at = pass.report.layout;
+  if (const int error = pass.journal.Cover(at.next_to_read, at.stripped_end, at.stripped_end + kept.size())) {
+    Fail(pass.report, pass.journal.failed_call(), error);
+    return false;
+  }
+  const platform::IoResult put = pass.target.WriteAt(kept.data(), kept.size(), at.stripped_end);
+  pass.report.changed = pass.report.changed || put.bytes > 0;
+  if (put.ok()) return true;
+  // The bytes that made it are the stripped start of this block; the block
+  // is untouched from its next allowed byte on.
+  FailOrStop(pass, "write", put.error);
+  at.stripped_end += put.bytes;
+  at.next_to_read += OffsetOfAllowed(block.data(), block.size(), pass.table, put.bytes);
+  return false;
+}
+
+// The blocks of the pass, front to back, from where the layout stands.
+// Returns true when it read to the end of the file, false when a stop or a
+// failure ended it first.
+bool StripBlocks(const PassContext& pass, StripKernel kernel, std::span<std::uint8_t> kept) {
+  FileLayout& at = pass.report.layout;
+  Writeback writeback(pass.target, pass.options.writeback_bytes);
+  ProgressReporter progress(pass.options, pass.end());
+  while (at.next_to_read < pass.end()) {
+    if (pass.StopRequested()) {
+      pass.report.status = PassStatus::kStopped;
       return false;
     }
     progress.Reached(at.next_to_read);
-    if (const ByteRange* hole = pre.holes.HoleAt(at.next_to_read)) {
-      if (!PassHole(target, table, *hole, pre, block, report)) return false;
+    if (const ByteRange* hole = pass.pre.holes.HoleAt(at.next_to_read)) {
+      if (!PassHole(pass, *hole)) return false;
       continue;
     }
-    const std::size_t wanted = static_cast<std::size_t>(
-        std::min<std::uint64_t>(block.size(), pre.holes.NextHoleAfter(at.next_to_read) - at.next_to_read));
-    const platform::IoResult got = target.ReadAt(block.data(), wanted, at.next_to_read);
+    const std::uint64_t data_end = std::min(pass.pre.holes.NextHoleAfter(at.next_to_read), pass.end());
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(pass.buffer.size(), data_end - at.next_to_read));
+    const platform::IoResult got = pass.target.ReadAt(pass.buffer.data(), wanted, at.next_to_read);
     if (!got.ok()) {
-      FailOrStop(report, "read", got.error, options);
+      FailOrStop(pass, "read", got.error);
       return false;
     }
-    const std::size_t count = kernel(block.data(), got.bytes, kept.data(), table);
+    if (got.bytes < wanted) {
+      NoteCutByAnother(pass, at.next_to_read + got.bytes);
+      return false;
+    }
+    const std::span<const std::uint8_t> block = pass.buffer.first(got.bytes);
+    const std::size_t count = kernel(block.data(), block.size(), kept.data(), pass.table);
     // Until something has been dropped, a fully kept block already stands
     // where it belongs.
-    const bool in_place = at.stripped_end == at.next_to_read && count == got.bytes;
+    const bool in_place = at.stripped_end == at.next_to_read && count == block.size();
     if (count > 0 && !in_place) {
-      const platform::IoResult put = target.WriteAt(kept.data(), count, at.stripped_end);
-      report.changed = report.changed || put.bytes > 0;
-      if (!put.ok()) {
-        // The bytes that made it are the stripped start of this block; the
-        // block is untouched from its next allowed byte on.
-        FailOrStop(report, "write", put.error, options);
-        at.stripped_end += put.bytes;
-        at.next_to_read += OffsetOfAllowed(block.data(), got.bytes, table, put.bytes);
-        return false;
-      }
+      if (!PutKept(pass, block, kept.first(count))) return false;
       writeback.WroteUpTo(at.stripped_end + count);
     }
-    at.next_to_read += got.bytes;
+    at.next_to_read += block.size();
     at.stripped_end += count;
-    // A file that ends on a block boundary ends with an empty read.
-    if (got.bytes < wanted) return true;
   }
+  return true;
 }
 
 // After the last block: the cut, with the kept bytes on the disk before it
-// and the new length after it. Returns false when the file still needs the
-// repair. A file that had nothing to drop is neither cut nor synced.
-bool FinishPass(StripTarget& target, PassReport& report) {
-  FileLayout& at = report.layout;
-  if (at.stripped_end == at.next_to_read) {
+// and the new length after it, then the record's removal. Returns false when
+// the file still needs the repair. A file that had nothing to drop is
+// neither cut nor synced.
+bool FinishPass(const PassContext& pass) {
+  FileLayout& at = pass.report.layout;
+  if (at.stripped_end == at.next_to_read && !pass.journal.used_copy_area()) {
+    // Only a resumed strip can have a record here, and its file is whole.
     at.length = at.stripped_end;
+    if (const int error = pass.journal.Remove()) Fail(pass.report, "record", error);
     return true;
   }
-  const CutResult cut = CutDurably(target, at.stripped_end);
-  if (!cut.cut) {
-    Fail(report, cut.failed_call, cut.error);
+  if (const int error = pass.journal.Finish(at.stripped_end)) {
+    Fail(pass.report, pass.journal.failed_call(), error);
     return false;
   }
-  report.changed = true;
+  const CutResult cut = CutDurably(pass.target, at.stripped_end, pass.end());
+  if (cut.length_found < pass.end()) {
+    NoteCutByAnother(pass, cut.length_found);
+    return false;
+  }
+  if (!cut.cut) {
+    Fail(pass.report, cut.failed_call, cut.error);
+    return false;
+  }
+  pass.report.changed = true;
   at.length = at.stripped_end;
   // Cut, but its length may not be on the disk yet: said, and not a success.
-  if (cut.failed_call != nullptr) Fail(report, cut.failed_call, cut.error);
+  if (cut.failed_call != nullptr) Fail(pass.report, cut.failed_call, cut.error);
+  if (const int error = pass.journal.Remove()) Fail(pass.report, "record", error);
   return true;
+}
+
+// The pass from where the layout stands, then the repair where it stops.
+void RunPass(const PassContext& pass, StripKernel kernel) {
+  // The block stays as read beside its kept bytes: a write that fails half
+  // way needs it to tell which of its bytes are still in place.
+  const std::unique_ptr<std::uint8_t[]> kept(new std::uint8_t[pass.buffer.size()]);
+  if (!StripBlocks(pass, kernel, std::span(kept.get(), pass.buffer.size())) || !FinishPass(pass))
+    RepairAfterStop(pass);
+  // Also a signal that came during the repair is named.
+  if (pass.StopRequested()) pass.report.signal_number = pass.options.stop->signal_number;
+}
+
+// A small file gets a small buffer: fresh memory costs start-up time. No
+// write may be longer than a copy area.
+std::size_t BlockSize(const StripOptions& options, const Preflight& pre) {
+  return static_cast<std::size_t>(std::min<std::uint64_t>(
+      {options.block_size, std::max<std::uint64_t>(pre.copy_area_bytes, 1), std::max<std::uint64_t>(pre.size, 1)}));
+}
+
+PassReport Refused(const Preflight& pre) {
+  PassReport report;
+  report.status = PassStatus::kFailed;
+  report.refusal = pre.refusal;
+  report.failed_call = pre.failed_call;
+  report.error = pre.error;
+  report.layout.length = pre.size;
+  return report;
+}
+
+StripKernel KernelOf(const StripOptions& options) {
+  return options.kernel ? options.kernel : SupportedKernels().back().kernel;
 }
 
 }  // namespace
@@ -160,29 +225,48 @@ std::size_t OffsetOfAllowed(const std::uint8_t* block, std::size_t n, const Char
 }
 
 PassReport StripPass(StripTarget& target, const CharTable& table, const StripOptions& options) {
+  const Preflight pre = PrepareForPass(target, table, options.copy_area_bytes);
+  if (!pre.ok()) return Refused(pre);
   PassReport report;
-  const Preflight pre = PrepareForPass(target, table);
-  if (!pre.ok()) {
-    report.status = PassStatus::kStopped;
-    report.refusal = pre.refusal;
-    report.failed_call = pre.failed_call;
-    report.error = pre.error;
-    report.layout.length = pre.size;
+  const std::size_t size = BlockSize(options, pre);
+  const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[size]);
+  StripJournal journal(target, table, pre.size, pre.copy_area_bytes);
+  const PassContext pass{target, table, options, pre, std::span(block.get(), size), journal, report};
+  RunPass(pass, KernelOf(options));
+  return report;
+}
+
+PassReport ResumePass(StripTarget& target, const StripRecord& record, const StripOptions& options) {
+  const CharTable& table = record.table;
+  // Cut already; only the record's removal was missing.
+  if (const platform::Position size = target.Size(); size.ok() && record.ReadAll() && size.value == record.write_at) {
+    PassReport report;
+    report.changed = true;
+    report.layout = {.stripped_end = record.write_at, .next_to_read = record.read_at, .length = record.write_at};
+    if (const int error = target.RemoveRecord()) Fail(report, "record", error);
     return report;
   }
-  // The block stays as read beside its kept bytes: a write that fails half
-  // way needs it to tell which of its bytes are still in place. A small file
-  // gets a small buffer: fresh memory costs start-up time.
-  const std::size_t block_size = static_cast<std::size_t>(
-      std::min<std::uint64_t>(options.block_size, std::max<std::uint64_t>(pre.size, 1)));
-  const std::unique_ptr<std::uint8_t[]> buffers(new std::uint8_t[2 * block_size]);
-  const std::span<std::uint8_t> block(buffers.get(), block_size);
-  const std::span<std::uint8_t> kept(buffers.get() + block_size, block_size);
-
-  if (!StripBlocks(target, table, options, pre, block, kept, report) || !FinishPass(target, report))
-    RepairAfterStop(target, table, block, options, pre, report);
-  // Also a signal that came during the repair is named.
-  if (StopRequested(options)) report.signal_number = options.stop->signal_number;
+  const Preflight pre = PrepareToResume(target, record);
+  if (!pre.ok()) return Refused(pre);
+  PassReport report;
+  report.changed = true;
+  report.layout = {.stripped_end = record.write_at, .next_to_read = record.read_at};
+  const std::size_t size = BlockSize(options, pre);
+  const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[size]);
+  StripJournal journal(target, table, pre.size, pre.copy_area_bytes);
+  const PassContext pass{target, table, options, pre, std::span(block.get(), size), journal, report};
+  if (const int error = journal.Resume(record)) {
+    Fail(report, journal.failed_call(), error);
+    report.record_kept = true;
+    return report;
+  }
+  if (record.stage == RecordStage::kStripping) {
+    RunPass(pass, KernelOf(options));
+  } else {
+    report.status = PassStatus::kDone;
+    RepairAfterStop(pass);
+    if (pass.StopRequested()) report.signal_number = options.stop->signal_number;
+  }
   return report;
 }
 

@@ -4,8 +4,9 @@
 // behind the read position, then the file is cut to them.
 //
 // Whatever stops the pass early (a stop signal, a failed read, write or cut,
-// no space), the allowed bytes of the file, in order, stay exactly those of
-// the original. The pass first tries to close the gap between the stripped
+// no space, a kill), the allowed bytes of the file, in order, stay exactly
+// those of the original, or the file's progress record (filter/
+// strip_journal.h) says where they are, so that the next run finishes it. The pass first tries to close the gap between the stripped
 // part and the unread rest by moving the rest down; where that cannot be
 // finished, or a second stop signal asks to stop at once, it turns the gap
 // into bytes the table does not allow, which a later run removes. A pass
@@ -16,14 +17,53 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
-#include "settings/char_table.h"
+#include "filter/kernels/strip_kernel.h"
 #include "filter/strip_layout.h"
+#include "filter/strip_record.h"
 #include "filter/strip_target.h"
+#include "platform/stop_signals.h"
+#include "settings/char_table.h"
 
 namespace quelbix {
 
+struct StripOptions {
+  // Tuned with scripts/bench --sweep (256 MiB page-cached files, AVX-512
+  // kernel): 128 KiB to 1 MiB measure within noise of each other, 64 KiB
+  // and below pay for the extra calls (+15-25%), 2 MiB and up for leaving
+  // the L2 cache. 256 KiB keeps the block in L2 also on CPUs with 512 KiB of
+  // it, and the memory small; the pass shrinks it to the size of a smaller
+  // file.
+  std::size_t block_size = 256 << 10;
+  // Written-back every so many bytes as the pass goes, so that the sync
+  // before the cut waits only for the tail.
+  std::uint64_t writeback_bytes = std::uint64_t{8} << 20;
+  // The run resolves $QUELBIX_KERNEL once and sets it; null: the fastest
+  // kernel this CPU runs.
+  StripKernel kernel = nullptr;
+  const platform::StopRequest* stop = nullptr;
+  // Each copy area at the file's end holds this much of the original: the
+  // bytes a write reaches before the pass has read them, kept for the next
+  // run until the progress record has moved past them. At least a block.
+  std::uint64_t copy_area_bytes = 256 << 10;
+  // Told how many bytes of data are left to move before a repair that moves
+  // more than long_repair_bytes, so the user can be warned.
+  std::function<void(std::uint64_t bytes_to_move)> on_long_repair;
+  std::uint64_t long_repair_bytes = std::uint64_t{64} << 20;
+  // Told, every progress_bytes of the original done, how far the pass or
+  // the repair has come: bytes done of all.
+  std::function<void(std::uint64_t done, std::uint64_t total)> on_progress;
+  std::uint64_t progress_bytes = std::uint64_t{4} << 20;
+};
+
 PassReport StripPass(StripTarget& target, const CharTable& table, const StripOptions& options);
+
+// Finishes the strip an interrupted run left, with the table it began with,
+// from where its record says it stood, and cuts the file; the record is
+// removed once the file is whole. The caller has checked that the record
+// fits the file.
+PassReport ResumePass(StripTarget& target, const StripRecord& record, const StripOptions& options);
 
 // The offset in block[0, n) of its allowed byte number `index` (0-based), or
 // n when it has no more than index allowed bytes.

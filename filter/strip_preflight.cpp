@@ -71,7 +71,45 @@ void Reserve(StripTarget& target, const platform::FileSystemFacts& facts, const 
 
 }  // namespace
 
-Preflight PrepareForPass(StripTarget& target, const CharTable& table) {
+namespace {
+
+// Every write of the pass and its repair lies below the file's end, or in
+// the copy areas past it; near the limit the copies are kept in the record.
+bool FitLimit(StripTarget& target, Preflight& pre) {
+  const std::uint64_t limit = target.FileSizeLimit();
+  if (pre.size > limit) {
+    pre.refusal = "the file is larger than the file-size limit (ulimit -f) of " + ByteCount(limit) +
+                  ", past which no write may reach";
+    return false;
+  }
+  if (pre.copy_area_bytes > (limit - pre.size) / 2)
+    pre.copy_area_bytes = std::max<std::uint64_t>((limit - pre.size) / 2, kInlineCopyBytes);
+  return true;
+}
+
+void Prepare(StripTarget& target, const CharTable& table, Preflight& pre) {
+  HoleMapResult holes = MapHoles(target, pre.size);
+  if (holes.failed_call != nullptr) {
+    pre.failed_call = holes.failed_call;
+    pre.error = holes.error;
+    return;
+  }
+  pre.holes = std::move(holes.map);
+  const std::vector<ByteRange> to_fill = HolesBelow(pre.holes, KeptBytesLimit(pre, table));
+  const platform::FileSystemFacts facts = target.FileSystem();
+  if (!facts.ok()) {
+    pre.failed_call = "statfs";
+    pre.error = facts.error;
+    return;
+  }
+  CheckSpace(facts, to_fill, pre);
+  if (!pre.ok()) return;
+  Reserve(target, facts, to_fill, pre);
+}
+
+}  // namespace
+
+Preflight PrepareForPass(StripTarget& target, const CharTable& table, std::uint64_t copy_area_bytes) {
   Preflight pre;
   const platform::Position size = target.Size();
   if (!size.ok()) {
@@ -80,29 +118,21 @@ Preflight PrepareForPass(StripTarget& target, const CharTable& table) {
     return pre;
   }
   pre.size = size.value;
-  // Every write of the pass and its repair lies below the file's end.
-  if (const std::uint64_t limit = target.FileSizeLimit(); pre.size > limit) {
-    pre.refusal = "the file is larger than the file-size limit (ulimit -f) of " + ByteCount(limit) +
-                  ", past which no write may reach";
+  pre.copy_area_bytes = std::min(copy_area_bytes, pre.size);
+  if (FitLimit(target, pre)) Prepare(target, table, pre);
+  return pre;
+}
+
+Preflight PrepareToResume(StripTarget& target, const StripRecord& record) {
+  Preflight pre;
+  pre.size = record.original_length;
+  pre.copy_area_bytes = record.copy_area_bytes;
+  if (const std::uint64_t limit = target.FileSizeLimit(); record.FileEndWithCopies() > limit) {
+    pre.refusal = "the interrupted strip needs the file to grow to " + ByteCount(record.FileEndWithCopies()) +
+                  ", past the file-size limit (ulimit -f) of " + ByteCount(limit);
     return pre;
   }
-  HoleMapResult holes = MapHoles(target, pre.size);
-  if (holes.failed_call != nullptr) {
-    pre.failed_call = holes.failed_call;
-    pre.error = holes.error;
-    return pre;
-  }
-  pre.holes = std::move(holes.map);
-  const std::vector<ByteRange> to_fill = HolesBelow(pre.holes, KeptBytesLimit(pre, table));
-  const platform::FileSystemFacts facts = target.FileSystem();
-  if (!facts.ok()) {
-    pre.failed_call = "statfs";
-    pre.error = facts.error;
-    return pre;
-  }
-  CheckSpace(facts, to_fill, pre);
-  if (!pre.ok()) return pre;
-  Reserve(target, facts, to_fill, pre);
+  Prepare(target, record.table, pre);
   return pre;
 }
 

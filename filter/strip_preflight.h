@@ -12,12 +12,16 @@
 #include "settings/char_table.h"
 #include "filter/strip_holes.h"
 #include "filter/strip_layout.h"
+#include "filter/strip_record.h"
 #include "filter/strip_target.h"
 
 namespace quelbix {
 
 struct Preflight {
-  std::uint64_t size = 0;
+  std::uint64_t size = 0;  // the original's length
+  // What each copy area holds (filter/strip_journal.h): the file may grow by
+  // twice as much, within the file-size limit.
+  std::uint64_t copy_area_bytes = 0;
   HoleMap holes;
   std::vector<ByteRange> reserved;  // holes now allocated for the kept bytes
   // Why the pass must not start; the file is then unchanged.
@@ -31,7 +35,11 @@ struct Preflight {
 // Reads the size and the holes, checks the limits and reserves the holes
 // that the kept bytes will fill. Reserving changes no byte of the file; on
 // failure what was reserved is freed again.
-Preflight PrepareForPass(StripTarget& target, const CharTable& table);
+Preflight PrepareForPass(StripTarget& target, const CharTable& table, std::uint64_t copy_area_bytes);
+
+// The same for the rest of an interrupted strip, by its record: the
+// original's length and copy areas are the record's.
+Preflight PrepareToResume(StripTarget& target, const StripRecord& record);
 
 // Frees what was reserved in [begin, end), where no kept byte was written:
 // zeros over zeros, so no byte changes.

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "filter/strip_layout.h"
+#include "filter/strip_pass.h"
 
 namespace quelbix {
 

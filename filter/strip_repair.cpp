@@ -11,129 +11,211 @@ namespace quelbix {
 
 namespace {
 
-bool StopAtOnce(const StripOptions& options) {
-  return options.stop != nullptr && options.stop->Urgent();
-}
-
 void RecordRepairFailure(PassReport& report, const char* call, int error) {
   report.repair_call = call;
   report.repair_error = error;
+  if (report.status == PassStatus::kDone) report.status = PassStatus::kFailed;
+}
+
+bool Covered(const PassContext& pass, std::uint64_t read_at, std::uint64_t write_at, std::uint64_t write_end) {
+  if (const int error = pass.journal.Cover(read_at, write_at, write_end)) {
+    RecordRepairFailure(pass.report, pass.journal.failed_call(), error);
+    return false;
+  }
+  return true;
+}
+
+// A hole in the rest. Punching its whole destination keeps the file sparse;
+// written zeros are needed only below the hole itself.
+bool MoveHole(const PassContext& pass, const ByteRange& hole, std::uint64_t from, std::uint64_t to) {
+  FileLayout& layout = pass.report.layout;
+  const std::uint64_t length = std::min(hole.end, pass.end()) - from;
+  // Zeros over the hole's own zeros need no copy.
+  if (!Covered(pass, from, to, std::min(to + length, from))) return false;
+  const std::uint64_t gap = from - to;
+  const platform::IoResult zeroed =
+      pass.target.PunchHole(to, length) == 0 ? platform::IoResult{static_cast<std::size_t>(length), 0}
+                                             : WriteRepeated(pass.target, pass.buffer, 0, to, std::min(length, gap));
+  pass.report.changed = true;
+  if (!zeroed.ok()) {
+    layout.moved += zeroed.bytes;
+    RecordRepairFailure(pass.report, "write", zeroed.error);
+    return false;
+  }
+  layout.moved += length;
+  return true;
 }
 
 // Moves the original's bytes from next_to_read + moved on down to
 // stripped_end + moved, a block at a time, skipping the holes the map knows.
 // Returns false when it stopped before the end of the file (a failure, or an
 // urgent stop).
-bool MoveRestDown(StripTarget& target, std::span<std::uint8_t> buffer, const StripOptions& options,
-                  const HoleMap& holes, std::uint64_t size, PassReport& report) {
-  FileLayout& layout = report.layout;
+bool MoveRestDown(const PassContext& pass) {
+  FileLayout& layout = pass.report.layout;
   const std::uint64_t gap = layout.next_to_read - layout.stripped_end;
-  ProgressReporter progress(options, size);
-  while (layout.next_to_read + layout.moved < size) {
-    if (StopAtOnce(options)) return false;
+  ProgressReporter progress(pass.options, pass.end());
+  pass.journal.StartMovingRest();
+  while (layout.next_to_read + layout.moved < pass.end()) {
+    if (pass.StopAtOnce()) return false;
     const std::uint64_t from = layout.next_to_read + layout.moved;
     const std::uint64_t to = from - gap;
     progress.Reached(from);
-    if (const ByteRange* hole = holes.HoleAt(from)) {
-      // A hole in the rest. Punching its whole destination keeps the file
-      // sparse; written zeros are needed only below the hole itself.
-      const std::uint64_t length = std::min(hole->end, size) - from;
-      const platform::IoResult zeroed =
-          target.PunchHole(to, length) == 0 ? platform::IoResult{static_cast<std::size_t>(length), 0}
-                       : WriteRepeated(target, buffer, 0, to, std::min(length, gap));
-      report.changed = true;
-      if (!zeroed.ok()) {
-        layout.moved += zeroed.bytes;
-        RecordRepairFailure(report, "write", zeroed.error);
-        return false;
-      }
-      layout.moved += length;
+    if (const ByteRange* hole = pass.pre.holes.HoleAt(from)) {
+      if (!MoveHole(pass, *hole, from, to)) return false;
       continue;
     }
     const std::size_t n = static_cast<std::size_t>(
-        std::min<std::uint64_t>(buffer.size(), std::min(holes.NextHoleAfter(from), size) - from));
-    const platform::IoResult got = target.ReadAt(buffer.data(), n, from);
+        std::min<std::uint64_t>(pass.buffer.size(), std::min(pass.pre.holes.NextHoleAfter(from), pass.end()) - from));
+    const platform::IoResult got = pass.target.ReadAt(pass.buffer.data(), n, from);
     if (!got.ok()) {
-      RecordRepairFailure(report, "read", got.error);
+      RecordRepairFailure(pass.report, "read", got.error);
       return false;
     }
-    if (got.bytes == 0) break;
-    const platform::IoResult put = WriteFreeingSpace(target, buffer.data(), got.bytes, to);
-    report.changed = report.changed || put.bytes > 0;
+    if (got.bytes < n) {
+      pass.report.cut_by_another = true;
+      pass.report.length_found = from + got.bytes;
+      return false;
+    }
+    if (!Covered(pass, from, to, to + got.bytes)) return false;
+    const platform::IoResult put = WriteFreeingSpace(pass.target, pass.buffer.data(), got.bytes, to);
+    pass.report.changed = pass.report.changed || put.bytes > 0;
     layout.moved += put.bytes;
     if (!put.ok()) {
-      RecordRepairFailure(report, "write", put.error);
+      RecordRepairFailure(pass.report, "write", put.error);
       return false;
     }
   }
   return true;
 }
 
+// Takes the copy areas off the file's end again, where the pass made any.
+bool CutCopyAreas(const PassContext& pass) {
+  if (!pass.journal.used_copy_area()) return true;
+  const CutResult cut = CutDurably(pass.target, pass.end(), pass.end());
+  if (cut.length_found < pass.end()) {
+    pass.report.cut_by_another = true;
+    pass.report.length_found = cut.length_found;
+    return false;
+  }
+  if (!cut.cut) RecordRepairFailure(pass.report, cut.failed_call, cut.error);
+  return cut.cut;
+}
+
 // Turns the gap into bytes the table drops: a punched hole where NUL is
-// dropped, else the lowest dropped value written over it.
-void FillGap(StripTarget& target, const CharTable& table, std::span<std::uint8_t> buffer,
-             PassReport& report) {
-  FileLayout& layout = report.layout;
+// dropped, else the lowest dropped value written over it. Returns true when
+// the file no longer needs its record.
+bool FillGap(const PassContext& pass) {
+  FileLayout& layout = pass.report.layout;
   layout.gap = GapState::kFilled;
   const std::uint64_t begin = layout.GapBegin();
   const std::uint64_t end = layout.GapEnd();
-  if (begin == end) return;
-  report.changed = true;
-  const auto dropped = std::find(table.begin(), table.end(), 0);
+  if (begin == end) return CutCopyAreas(pass);
+  pass.report.changed = true;
+  const auto dropped = std::find(pass.table.begin(), pass.table.end(), 0);
   // Nothing is ever dropped with such a table, so no gap can arise.
-  if (dropped == table.end()) return;
-  const auto filler = static_cast<std::uint8_t>(dropped - table.begin());
-  const platform::IoResult put = filler == 0 ? ZeroRange(target, buffer, begin, end - begin)
-                                             : WriteRepeated(target, buffer, filler, begin, end - begin);
+  if (dropped == pass.table.end()) return true;
+  // The gap holds nothing the record needs once the record stands at its end.
+  if (!Covered(pass, end, begin, end)) {
+    layout.gap = GapState::kStale;
+    return false;
+  }
+  const auto filler = static_cast<std::uint8_t>(dropped - pass.table.begin());
+  const platform::IoResult put = filler == 0 ? ZeroRange(pass.target, pass.buffer, begin, end - begin)
+                                             : WriteRepeated(pass.target, pass.buffer, filler, begin, end - begin);
   if (!put.ok()) {
     layout.gap = GapState::kStale;
     layout.filled = put.bytes;
-    RecordRepairFailure(report, "write", put.error);
+    RecordRepairFailure(pass.report, "write", put.error);
+    return false;
   }
+  return CutCopyAreas(pass);
 }
 
 // Moves the rest down and cuts the file. Returns true when the gap is closed.
-bool CloseGap(StripTarget& target, std::span<std::uint8_t> buffer, const StripOptions& options,
-              const Preflight& pre, std::uint64_t size, PassReport& report) {
-  FileLayout& layout = report.layout;
-  if (options.on_long_repair) {
-    const std::uint64_t to_move = pre.holes.DataBytesIn(layout.next_to_read, size);
-    if (to_move > options.long_repair_bytes) options.on_long_repair(to_move);
+bool CloseGap(const PassContext& pass) {
+  FileLayout& layout = pass.report.layout;
+  if (pass.options.on_long_repair) {
+    const std::uint64_t to_move = pass.pre.holes.DataBytesIn(layout.next_to_read, pass.end());
+    if (to_move > pass.options.long_repair_bytes) pass.options.on_long_repair(to_move);
   }
-  if (!MoveRestDown(target, buffer, options, pre.holes, size, report)) return false;
+  if (!MoveRestDown(pass)) return false;
   const std::uint64_t length = layout.stripped_end + layout.moved;
-  const CutResult cut = CutDurably(target, length);
-  if (!cut.cut) {
-    RecordRepairFailure(report, cut.failed_call, cut.error);
+  if (const int error = pass.journal.Finish(length)) {
+    RecordRepairFailure(pass.report, pass.journal.failed_call(), error);
     return false;
   }
-  if (cut.failed_call != nullptr) RecordRepairFailure(report, cut.failed_call, cut.error);
-  report.changed = true;
+  const CutResult cut = CutDurably(pass.target, length, pass.end());
+  if (cut.length_found < pass.end()) {
+    pass.report.cut_by_another = true;
+    pass.report.length_found = cut.length_found;
+    return false;
+  }
+  if (!cut.cut) {
+    RecordRepairFailure(pass.report, cut.failed_call, cut.error);
+    return false;
+  }
+  if (cut.failed_call != nullptr) RecordRepairFailure(pass.report, cut.failed_call, cut.error);
+  pass.report.changed = true;
   layout.gap = GapState::kClosed;
   layout.length = length;
   return true;
 }
 
+void NoteKeptRecord(const PassContext& pass) {
+  PassReport& report = pass.report;
+  report.record_kept = pass.journal.active();
+  report.record_read_at = pass.journal.record().read_at;
+  report.record_write_at = pass.journal.record().write_at;
+  report.record_original_length = pass.end();
+}
+
+// The record could not follow the pass, or another program cut the file: the
+// file is left as it is, and so is the record, which still holds for it,
+// unless the file no longer fits it.
+bool LeaveAsItIs(const PassContext& pass) {
+  PassReport& report = pass.report;
+  if (report.cut_by_another) {
+    pass.journal.Remove();
+    report.layout.length = report.length_found;
+    return true;
+  }
+  if (!pass.journal.record_failed()) return false;
+  // Nothing was written without a record; a copy area made for the first
+  // one is taken off again.
+  if (!pass.journal.active()) {
+    CutCopyAreas(pass);
+    return true;
+  }
+  NoteKeptRecord(pass);
+  report.layout.length = pass.end();
+  return true;
+}
+
 }  // namespace
 
-void RepairAfterStop(StripTarget& target, const CharTable& table, std::span<std::uint8_t> buffer,
-                     const StripOptions& options, const Preflight& pre, PassReport& report) {
-  FileLayout& layout = report.layout;
-  // The length is read again, for what was appended meanwhile; when it
-  // cannot be read, nothing is moved or cut, and the message goes by the
-  // length the pass started with.
-  const platform::Position size = target.Size();
-  layout.length = size.ok() ? size.value : pre.size;
+void RepairAfterStop(const PassContext& pass) {
+  if (LeaveAsItIs(pass)) return;
+  FileLayout& layout = pass.report.layout;
+  layout.length = pass.end();
   layout.gap = GapState::kClosed;
-  if (layout.stripped_end != layout.next_to_read) {
-    if (!size.ok())
-      RecordRepairFailure(report, "fstat", size.error);
-    else if (!StopAtOnce(options) && CloseGap(target, buffer, options, pre, size.value, report))
-      return;
-    FillGap(target, table, buffer, report);
+  bool whole = true;
+  if (layout.stripped_end == layout.next_to_read) {
+    whole = CutCopyAreas(pass);
+  } else {
+    whole = !pass.StopAtOnce() && CloseGap(pass);
+    if (!whole && !pass.report.cut_by_another) whole = FillGap(pass);
   }
+  if (pass.report.cut_by_another) {
+    pass.journal.Remove();
+    layout.length = pass.report.length_found;
+    return;
+  }
+  if (whole) {
+    if (const int error = pass.journal.Remove()) RecordRepairFailure(pass.report, "record", error);
+  }
+  NoteKeptRecord(pass);
   // The untouched rest keeps its holes: give back what it had reserved.
-  GiveBackReserved(target, pre.reserved, layout.GapEnd(), layout.length);
+  GiveBackReserved(pass.target, pass.pre.reserved, layout.GapEnd(), layout.length);
 }
 
 }  // namespace quelbix

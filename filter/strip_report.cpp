@@ -3,6 +3,7 @@
 #include "filter/strip_report.h"
 
 #include <csignal>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/error_text.h"
@@ -60,10 +61,37 @@ std::string Contents(const FileLayout& layout) {
 
 }  // namespace
 
+namespace {
+
+std::string CutByAnother(const PassReport& report) {
+  const FileLayout& layout = report.layout;
+  return "another program cut the file to " + Number(report.length_found) +
+         " bytes during the strip, so nothing more was written or cut: offsets " +
+         Span(0, std::min(layout.stripped_end, report.length_found)) + " hold the first " +
+         Number(layout.next_to_read) + " bytes of the original stripped, and what lies after them is what the other program left";
+}
+
+// The file by its progress record, which the next run goes by.
+std::string RecordedContents(const PassReport& report) {
+  return "the file holds its first " + Number(report.record_read_at) + " bytes stripped (offsets " +
+         Span(0, report.record_write_at) + "), then bytes the next run skips (offsets " +
+         Span(report.record_write_at, report.record_read_at) + "), then the rest (offsets " +
+         Span(report.record_read_at, report.record_original_length) +
+         "), and a progress record that lets the next run finish exactly; run again to finish";
+}
+
+}  // namespace
+
 std::string DescribeStoppedPass(const PassReport& report) {
+  if (report.cut_by_another) {
+    const std::string cause = Cause(report);
+    return cause.empty() ? CutByAnother(report) : cause + "; " + CutByAnother(report);
+  }
   const std::string cause = Cause(report);
   if (!report.changed) return cause + "; the file was not changed";
-  if (report.layout.Complete()) return cause + "; the file was stripped completely all the same";
+  if (report.layout.Complete())
+    return cause + "; the file holds the stripped original, but it may not be on the disk yet";
+  if (report.record_kept) return cause + "; " + RecordedContents(report);
   return cause + "; " + Contents(report.layout);
 }
 

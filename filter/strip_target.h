@@ -3,13 +3,15 @@
 // The file operations the strip needs, so tests can make any of them fail.
 #pragma once
 
-#include <sys/resource.h>
-
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <span>
+#include <vector>
 
+#include "filter/record_place.h"
+#include "platform/file_system.h"
 #include "platform/posix_file.h"
 
 namespace quelbix {
@@ -40,9 +42,21 @@ class StripTarget {
   virtual int PunchHole(std::uint64_t, std::uint64_t) { return EOPNOTSUPP; }
   virtual int Allocate(std::uint64_t, std::uint64_t) { return EOPNOTSUPP; }
 
+  // Copies [from, from + length) to [to, to + length); the two never overlap.
+  virtual int CopyWithin(std::uint64_t from, std::uint64_t to, std::uint64_t length);
+
+  // The progress record (filter/strip_record.h) kept with the file.
+  virtual int LoadRecord(std::vector<std::uint8_t>& image) = 0;
+  virtual int SaveRecord(std::span<const std::uint8_t> image) = 0;
+  virtual int SyncRecord() { return 0; }
+  virtual int RemoveRecord() = 0;
+  virtual platform::FileIdentity Identity() { return {}; }
+
   // The limits a pass must fit in.
   virtual platform::FileSystemFacts FileSystem() {
-    return {false, std::numeric_limits<std::uint64_t>::max(), 0};
+    platform::FileSystemFacts facts;
+    facts.free_bytes = std::numeric_limits<std::uint64_t>::max();
+    return facts;
   }
   // No write may reach this offset (ulimit -f).
   virtual std::uint64_t FileSizeLimit() { return std::numeric_limits<std::uint64_t>::max(); }
@@ -50,7 +64,7 @@ class StripTarget {
 
 class PosixStripTarget final : public StripTarget {
  public:
-  explicit PosixStripTarget(const platform::PosixFile& file) : file_(file) {}
+  explicit PosixStripTarget(const platform::PosixFile& file) : file_(file), record_(file) {}
   platform::IoResult ReadAt(std::uint8_t* buffer, std::size_t size,
                             std::uint64_t offset) override {
     return file_.ReadAt(buffer, size, offset);
@@ -75,16 +89,23 @@ class PosixStripTarget final : public StripTarget {
   int Allocate(std::uint64_t offset, std::uint64_t length) override {
     return file_.Allocate(offset, length);
   }
-  platform::FileSystemFacts FileSystem() override { return file_.FileSystem(); }
-  std::uint64_t FileSizeLimit() override {
-    struct rlimit limit {};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-      return std::numeric_limits<std::uint64_t>::max();
-    return static_cast<std::uint64_t>(limit.rlim_cur);
+  int CopyWithin(std::uint64_t from, std::uint64_t to, std::uint64_t length) override {
+    const int error = file_.CopyWithin(from, to, length);
+    // Some file systems cannot copy within a file in the kernel.
+    return error == EXDEV || error == EINVAL || error == EOPNOTSUPP ? StripTarget::CopyWithin(from, to, length)
+                                                                    : error;
   }
+  int LoadRecord(std::vector<std::uint8_t>& image) override { return record_.Load(image); }
+  int SaveRecord(std::span<const std::uint8_t> image) override { return record_.Save(image); }
+  int SyncRecord() override { return record_.Sync(); }
+  int RemoveRecord() override { return record_.Remove(); }
+  platform::FileIdentity Identity() override { return file_.Identity(); }
+  platform::FileSystemFacts FileSystem() override { return file_.FileSystem(); }
+  std::uint64_t FileSizeLimit() override { return platform::FileSizeLimit(); }
 
  private:
   const platform::PosixFile& file_;
+  RecordPlace record_;
 };
 
 }  // namespace quelbix

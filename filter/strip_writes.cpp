@@ -46,11 +46,14 @@ platform::IoResult ZeroRange(StripTarget& target, std::span<std::uint8_t> buffer
   return WriteRepeated(target, buffer, 0, offset, length);
 }
 
-CutResult CutDurably(StripTarget& target, std::uint64_t length) {
-  if (const int error = target.DataSync()) return {false, "sync", error};
-  if (const int error = target.Truncate(length)) return {false, "truncate", error};
-  if (const int error = target.DataSync()) return {true, "sync", error};
-  return {true, nullptr, 0};
+CutResult CutDurably(StripTarget& target, std::uint64_t length, std::uint64_t shortest) {
+  const platform::Position found = target.Size();
+  if (!found.ok()) return {false, "fstat", found.error, shortest};
+  if (found.value < shortest) return {false, nullptr, 0, found.value};
+  if (const int error = target.DataSync()) return {false, "sync", error, found.value};
+  if (const int error = target.Truncate(length)) return {false, "truncate", error, found.value};
+  if (const int error = target.DataSync()) return {true, "sync", error, found.value};
+  return {true, nullptr, 0, found.value};
 }
 
 }  // namespace quelbix

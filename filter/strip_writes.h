@@ -31,11 +31,13 @@ struct CutResult {
   bool cut = false;  // the file has the new length
   const char* failed_call = nullptr;  // what failed, before or after the cut
   int error = 0;
+  std::uint64_t length_found = 0;  // the file's length just before the cut
 };
 
 // Cuts the file to length with its data on the disk first, so a power cut
 // can never leave the new length over old data, and its length on the disk
-// after.
-CutResult CutDurably(StripTarget& target, std::uint64_t length);
+// after. A file found shorter than shortest (another program cut it) is not
+// cut: that could make it longer.
+CutResult CutDurably(StripTarget& target, std::uint64_t length, std::uint64_t shortest);
 
 }  // namespace quelbix

@@ -3,9 +3,11 @@
 #include "platform/posix_file.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -126,16 +128,59 @@ Position PosixFile::Size() const {
   return {static_cast<std::uint64_t>(info.st_size), 0};
 }
 
-FileSystemFacts PosixFile::FileSystem() const {
-  // The magic numbers of statfs(2).
-  constexpr long kBtrfs = 0x9123683e;
-  constexpr long kZfs = 0x2fc12fc1;
-  constexpr long kBcachefs = 0xca451a4e;
-  struct statfs info {};
-  if (Retrying([&] { return ::fstatfs(fd_, &info); }) != 0) return {false, 0, errno};
-  const long type = static_cast<long>(info.f_type);
-  return {type == kBtrfs || type == kZfs || type == kBcachefs,
-          static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_bsize), 0};
+int PosixFile::TryLockExclusive() const {
+  return ErrnoOf(Retrying([&] { return ::flock(fd_, LOCK_EX | LOCK_NB); }));
+}
+
+FileIdentity PosixFile::Identity() const {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) return {0, 0, 0, errno};
+  FileIdentity identity;
+  identity.inode = static_cast<std::uint64_t>(info.st_ino);
+  const FileSystemFacts facts = FileSystem();
+  if (!facts.ok()) return {0, 0, 0, facts.error};
+  identity.file_system = facts.id;
+  int generation = 0;
+  if (::ioctl(fd_, FS_IOC_GETVERSION, &generation) == 0)
+    identity.generation = static_cast<std::uint32_t>(generation);
+  return identity;
+}
+
+int PosixFile::GetAttribute(const char* name, std::vector<std::uint8_t>& value) const {
+  for (;;) {
+    const ssize_t size = Retrying([&] { return ::fgetxattr(fd_, name, nullptr, 0); });
+    if (size < 0) return errno;
+    value.resize(static_cast<std::size_t>(size));
+    const ssize_t got = Retrying([&] { return ::fgetxattr(fd_, name, value.data(), value.size()); });
+    if (got >= 0) {
+      value.resize(static_cast<std::size_t>(got));
+      return 0;
+    }
+    // It grew between the two calls: ask again.
+    if (errno != ERANGE) return errno;
+  }
+}
+
+int PosixFile::SetAttribute(const char* name, std::span<const std::uint8_t> value) const {
+  return ErrnoOf(Retrying([&] { return ::fsetxattr(fd_, name, value.data(), value.size(), 0); }));
+}
+
+int PosixFile::RemoveAttribute(const char* name) const {
+  return ErrnoOf(Retrying([&] { return ::fremovexattr(fd_, name); }));
+}
+
+int PosixFile::CopyWithin(std::uint64_t from, std::uint64_t to, std::uint64_t length) const {
+  auto in = static_cast<off_t>(from);
+  auto out = static_cast<off_t>(to);
+  std::uint64_t left = length;
+  while (left > 0) {
+    const ssize_t n = Retrying([&] { return ::copy_file_range(fd_, &in, fd_, &out, left, 0); });
+    if (n < 0) return errno;
+    // The source ends early: the file is shorter than it was said to be.
+    if (n == 0) return EIO;
+    left -= static_cast<std::uint64_t>(n);
+  }
+  return 0;
 }
 
 namespace {

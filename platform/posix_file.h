@@ -7,6 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/file_system.h"
 
 namespace quelbix::platform {
 
@@ -25,10 +29,13 @@ struct Position {
   bool ok() const { return error == 0; }
 };
 
-// What a strip needs to know of the file system a file lives on.
-struct FileSystemFacts {
-  bool copy_on_write = false;  // an overwrite needs new space (btrfs, ZFS, bcachefs)
-  std::uint64_t free_bytes = 0;  // what an unprivileged writer may still use
+// Which file a descriptor names: a file system and an inode on it, with the
+// inode's generation where the file system keeps one (0 elsewhere), which
+// tells a reused inode number from the file that had it before.
+struct FileIdentity {
+  std::uint64_t file_system = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t generation = 0;
   int error = 0;
   bool ok() const { return error == 0; }
 };
@@ -74,9 +81,23 @@ class PosixFile {
   int SyncFileSystem() const;
   // flock(LOCK_EX), waited for without time-out.
   int LockExclusive() const;
+  // flock(LOCK_EX | LOCK_NB): EWOULDBLOCK while another holds it.
+  int TryLockExclusive() const;
   // The file's length, from fstat.
   Position Size() const;
-  FileSystemFacts FileSystem() const;
+  FileSystemFacts FileSystem() const { return ReadFileSystemFacts(fd_); }
+  FileIdentity Identity() const;
+
+  // Extended attributes of the file. GetAttribute fills value (ENODATA: the
+  // file has none of that name); each returns 0 or an errno.
+  int GetAttribute(const char* name, std::vector<std::uint8_t>& value) const;
+  int SetAttribute(const char* name, std::span<const std::uint8_t> value) const;
+  int RemoveAttribute(const char* name) const;
+
+  // Copies [from, from + length) of the file to [to, to + length) in the
+  // kernel (copy_file_range, which may share the extents); the two ranges
+  // must not overlap.
+  int CopyWithin(std::uint64_t from, std::uint64_t to, std::uint64_t length) const;
 
   // Sparse files: the first offset at or after offset that holds data
   // (ENXIO: none, past the last data), and the first hole at or after it

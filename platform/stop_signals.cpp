@@ -2,9 +2,11 @@
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 #include "platform/stop_signals.h"
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <array>
 #include <vector>
 
@@ -44,6 +46,29 @@ extern "C" void RecordStop(int signal_number, siginfo_t* info, void*) {
   stop_request.count = stop_request.count + 1;
 }
 
+// Signals 32 and 33 (below SIGRTMIN as glibc reports it): glibc's
+// sigaction refuses them and its sigprocmask leaves them out, so the raw
+// system calls hold them. The kernel's signal set is one 64-bit word here.
+constexpr int kFirstLibcSignal = 32;
+constexpr int kLastLibcSignal = 33;
+using KernelSignalSet = std::uint64_t;
+
+KernelSignalSet LibcSignals() {
+  KernelSignalSet set = 0;
+  for (int number = kFirstLibcSignal; number <= kLastLibcSignal; ++number) set |= KernelSignalSet{1} << (number - 1);
+  return set;
+}
+
+void MaskLibcSignals(int how) {
+  const KernelSignalSet set = LibcSignals();
+  ::syscall(SYS_rt_sigprocmask, how, &set, nullptr, sizeof(set));
+}
+
+bool IsLibcSignal(int number) { return number >= kFirstLibcSignal && number <= kLastLibcSignal; }
+
+// The held signals already counted as a request.
+KernelSignalSet held_signals_noted = 0;
+
 // Every signal StopSignals handles, built once.
 const std::vector<int>& HandledSignals() {
   static const std::vector<int> handled = [] {
@@ -61,6 +86,7 @@ std::span<const int> StopSignalNumbers() { return HandledSignals(); }
 std::span<const int> FaultSignalNumbers() { return kFaultSignals; }
 
 StopSignals::StopSignals() {
+  MaskLibcSignals(SIG_BLOCK);
   struct sigaction action {};
   action.sa_sigaction = RecordStop;
   // No SA_RESTART: a stop signal ends a call that waits, with EINTR.
@@ -81,6 +107,8 @@ StopSignals::StopSignals() {
 
 StopSignals::~StopSignals() {
   sigaction(SIGXFSZ, &previous_actions[SIGXFSZ], nullptr);
+  // A 32 or 33 still pending ends the process here, by its default action.
+  MaskLibcSignals(SIG_UNBLOCK);
   for (int signal_number : kFaultSignals)
     sigaction(signal_number, &previous_actions[signal_number], nullptr);
   for (int signal_number : HandledSignals())
@@ -92,11 +120,32 @@ const StopRequest& StopSignals::Request() { return stop_request; }
 void StopSignals::Clear() {
   stop_request.signal_number = 0;
   stop_request.count = 0;
+  held_signals_noted = 0;
 }
 
 int StopSignalCount() { return stop_request.count; }
 
+void NoteHeldStopSignals() {
+  KernelSignalSet& noted = held_signals_noted;
+  KernelSignalSet pending = 0;
+  if (::syscall(SYS_rt_sigpending, &pending, sizeof(pending)) != 0) return;
+  const KernelSignalSet fresh = pending & LibcSignals() & ~noted;
+  for (int number = kFirstLibcSignal; number <= kLastLibcSignal; ++number) {
+    const KernelSignalSet bit = KernelSignalSet{1} << (number - 1);
+    if ((fresh & bit) == 0) continue;
+    noted |= bit;
+    if (stop_request.signal_number == 0) stop_request.signal_number = number;
+    stop_request.count = stop_request.count + 1;
+  }
+}
+
 void DieOfSignal(int signal_number) {
+  if (IsLibcSignal(signal_number)) {
+    // Its default ends the process once it is let through.
+    ::kill(::getpid(), signal_number);
+    MaskLibcSignals(SIG_UNBLOCK);
+    ::_exit(128 + signal_number);
+  }
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);

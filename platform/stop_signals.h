@@ -30,7 +30,10 @@ struct StopRequest {
   bool Urgent() const { return count >= 2; }
 };
 
-// While alive, the stop signals are recorded instead of ending the process,
+// While alive, the stop signals are recorded (signals 32 and 33, which the C
+// library keeps for itself and will not let a handler take, are held
+// blocked instead, and a pending one counts as a request once
+// NoteHeldStopSignals has seen it) instead of ending the process,
 // and SIGXFSZ is ignored so that a write past the file-size limit fails with
 // EFBIG instead of killing the process mid-write. A SIGPIPE that our own
 // write to a closed pipe raised is no request: the write fails with EPIPE.
@@ -45,6 +48,10 @@ class StopSignals {
   // For tests: forget earlier requests.
   static void Clear();
 };
+
+// Looks for a held signal 32 or 33 that is pending and records it as a stop
+// request like SIGTERM. Called at each safe point of a strip.
+void NoteHeldStopSignals();
 
 // The number of stop signals that have come so far (0 while no StopSignals
 // is alive). A call that waits gives up once it has grown.

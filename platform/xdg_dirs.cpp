@@ -84,4 +84,29 @@ RuntimeFolder HomeLockFolder() {
   return folder;
 }
 
+RuntimeFolder StateFolder(bool create) {
+  RuntimeFolder folder;
+  constexpr const char* kWhyNot = " is not a private folder (a folder of this user that no one else may use)";
+  const auto use = [&](const std::string& path) {
+    if (create || IsPrivateFolder(path)) UsePrivateFolder(path, kWhyNot, folder);
+  };
+  if (::geteuid() == 0) {
+    use("/var/lib/quelbix");
+    return folder;
+  }
+  std::string base(Env("XDG_STATE_HOME"));
+  if (base.empty() || base.front() != '/') {
+    const std::string home = HomeFolder();
+    if (home.empty()) {
+      folder.problem = "this user has no home folder";
+      return folder;
+    }
+    if (create) ::mkdir((home + "/.local").c_str(), 0700);
+    base = home + "/.local/state";
+  }
+  if (create) ::mkdir(base.c_str(), 0700);
+  use(base + "/quelbix");
+  return folder;
+}
+
 }  // namespace quelbix::platform

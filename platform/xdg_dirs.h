@@ -46,4 +46,12 @@ RuntimeFolder SessionRuntimeFolder();
 // group or other access.
 RuntimeFolder HomeLockFolder();
 
+// The folder of this user's state that outlives a run (the progress records
+// of strips on file systems without extended attributes): for root
+// /var/lib/quelbix, else $XDG_STATE_HOME/quelbix ($XDG_STATE_HOME when
+// absolute, else $HOME/.local/state). Created 0700 and accepted only when it
+// is a real folder owned by this user with no group or other access.
+// With create false, a folder that does not exist yet is no folder.
+RuntimeFolder StateFolder(bool create = true);
+
 }  // namespace quelbix::platform

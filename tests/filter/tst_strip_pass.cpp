@@ -11,6 +11,7 @@
 #include "settings/char_table.h"
 #include "filter/strip_file.h"
 #include "filter/strip_report.h"
+#include "filter/strip_resume.h"
 #include "platform/stop_signals.h"
 #include "tests/support/memory_target.h"
 #include "tests/support/reported_layout.h"
@@ -132,7 +133,7 @@ TEST_P(PassFaultTest, KeepsTheAllowedBytesWhereverItLands) {
     GetParam().inject(target, call);
     const PassReport report = Pass(target, table);
     ExpectLayoutHolds(content, target.content(), report, table);
-    if (report.status == PassStatus::kStopped && report.layout.stripped_end > 0 &&
+    if (report.status == PassStatus::kFailed && report.layout.stripped_end > 0 &&
         report.layout.next_to_read < content.size()) {
       landed_mid_pass = true;
       EXPECT_NE(report.failed_call, nullptr);
@@ -173,43 +174,56 @@ INSTANTIATE_TEST_SUITE_P(
                   GapState::kFilled}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StripPassTest, AGapThatCanBeNeitherClosedNorFilledIsReportedAsStale) {
+// What a run that left a record leaves the next one: it finishes exactly.
+void ExpectNextRunFinishes(MemoryTarget& target, const Bytes& original, const CharTable& table) {
+  ASSERT_FALSE(target.record().empty());
+  StripOptions options;
+  options.block_size = kBlock;
+  const EarlierStrip earlier = FinishEarlierStrip(target, options);
+  ASSERT_EQ(earlier.found, EarlierStrip::Found::kFinished);
+  EXPECT_EQ(earlier.report.status, PassStatus::kDone) << DescribeStoppedPass(earlier.report);
+  EXPECT_EQ(Pass(target, table).status, PassStatus::kDone);
+  EXPECT_EQ(target.content(), Filtered(original, table));
+  EXPECT_TRUE(target.record().empty());
+}
+
+// Neither moving the rest down nor filling the gap works: the record the
+// pass kept up to there says where the allowed bytes are.
+TEST(StripPassTest, AGapThatCanBeNeitherClosedNorFilledKeepsTheRecord) {
   const Bytes content = Concat({Bytes(10, 0), testing::TextWithDrops(3 * kBlock, 13)});
   MemoryTarget target(content);
   target.fail_writes_from = 1;
   target.fail_writes_count = 1000;
   const PassReport report = Pass(target, DefaultSet());
-  EXPECT_EQ(report.status, PassStatus::kStopped);
+  EXPECT_EQ(report.status, PassStatus::kFailed);
   EXPECT_EQ(report.error, ENOSPC);
   EXPECT_EQ(report.layout.gap, GapState::kStale);
   EXPECT_STREQ(report.repair_call, "write");
-  // What the filler did reach is named apart from the damage.
-  const std::uint64_t damaged = report.layout.GapBegin() + report.layout.filled;
-  EXPECT_GT(report.layout.filled, 0u);
-  EXPECT_EQ(Filtered(Slice(target.content(), report.layout.GapBegin(), damaged), DefaultSet()), Bytes{});
+  ASSERT_TRUE(report.record_kept);
   const std::string message = DescribeStoppedPass(report);
-  EXPECT_NE(message.find("damaged at offsets " + std::to_string(damaged) + "-" +
-                         std::to_string(report.layout.GapEnd())),
+  EXPECT_NE(message.find("bytes the next run skips (offsets " + std::to_string(report.record_write_at) + "-" +
+                         std::to_string(report.record_read_at) + ")"),
             std::string::npos)
       << message;
-  EXPECT_EQ(Filtered(Slice(target.content(), 0, report.layout.stripped_end), DefaultSet()),
-            Filtered(Slice(content, 0, report.layout.next_to_read), DefaultSet()));
+  target.fail_writes_from = -1;
+  ExpectNextRunFinishes(target, content, DefaultSet());
 }
 
-// Everything is stripped but the tail cannot be cut off: it is punched out
-// instead, so the file still holds only its allowed bytes and a rerun cuts.
-TEST(StripPassTest, AFailedTruncateLeavesDroppedBytesAfterTheStrippedContent) {
+// Everything is stripped but the file cannot be cut: the record still
+// covers it, and the copy the pass kept past the end, which a plain rerun
+// would take for data.
+TEST(StripPassTest, AFailedTruncateKeepsTheRecordForTheNextRun) {
   const CharTable table = DefaultSet();
   const Bytes content = Concat({testing::TextWithDrops(2 * kBlock, 15), Bytes(50, 0)});
   MemoryTarget target(content);
   target.fail_truncate = true;
   target.can_punch = true;
   const PassReport report = Pass(target, table);
-  EXPECT_EQ(report.status, PassStatus::kStopped);
+  EXPECT_EQ(report.status, PassStatus::kFailed);
   EXPECT_STREQ(report.failed_call, "truncate");
-  EXPECT_EQ(report.layout.gap, GapState::kFilled);
-  EXPECT_EQ(report.layout.stripped_end, Filtered(content, table).size());
-  ExpectLayoutHolds(content, target.content(), report, table);
+  EXPECT_TRUE(report.record_kept);
+  target.fail_truncate = false;
+  ExpectNextRunFinishes(target, content, table);
 }
 
 // With NUL allowed, punching would add allowed bytes: the filler is the
@@ -331,6 +345,9 @@ class HugeTarget : public StripTarget {
     return 0;
   }
   platform::Position Size() override { return {length, 0}; }
+  int LoadRecord(std::vector<std::uint8_t>&) override { return ENODATA; }
+  int SaveRecord(std::span<const std::uint8_t>) override { return 0; }
+  int RemoveRecord() override { return 0; }
 };
 
 TEST(StripPassTest, PositionsPastFourGiBAreExact) {

@@ -14,6 +14,10 @@
 
 namespace quelbix::testing {
 
+// Thrown where a kill lands: the content and record are what a killed run
+// leaves in the page cache.
+struct Killed {};
+
 class MemoryTarget : public StripTarget {
  public:
   explicit MemoryTarget(Bytes content) : content_(std::move(content)) {}
@@ -25,6 +29,7 @@ class MemoryTarget : public StripTarget {
   bool fail_truncate = false;
   int raise_at_read = -1;    // read call before which SIGTERM is raised
   bool can_punch = false;    // holes can be punched (they read as zeros)
+  int kill_at_change = -1;   // the change (write, copy, record, cut) that a kill stops half way
 
   platform::IoResult ReadAt(std::uint8_t* buffer, std::size_t size, std::uint64_t offset) override {
     const int call = reads_++;
@@ -41,6 +46,10 @@ class MemoryTarget : public StripTarget {
   platform::IoResult WriteAt(const std::uint8_t* buffer, std::size_t size,
                              std::uint64_t offset) override {
     const int call = writes_++;
+    if (KilledNow()) {
+      Place(buffer, size / 2, offset);
+      throw Killed{};
+    }
     if (fail_writes_from >= 0 && call >= fail_writes_from && call < fail_writes_from + fail_writes_count) {
       // A failing write may still have put part of its bytes down.
       const std::size_t partial = size / 2;
@@ -51,6 +60,7 @@ class MemoryTarget : public StripTarget {
     return {size, 0};
   }
   int Truncate(std::uint64_t length) override {
+    if (KilledNow()) throw Killed{};
     if (fail_truncate) return EIO;
     ++truncates_;
     content_.resize(length);
@@ -59,10 +69,46 @@ class MemoryTarget : public StripTarget {
   platform::Position Size() override { return {content_.size(), 0}; }
   int PunchHole(std::uint64_t offset, std::uint64_t length) override {
     if (!can_punch) return EOPNOTSUPP;
+    if (KilledNow()) throw Killed{};
     std::fill_n(content_.begin() + static_cast<std::ptrdiff_t>(offset), length, 0);
     return 0;
   }
+  // In memory, apart from the reads and writes the faults count.
+  int CopyWithin(std::uint64_t from, std::uint64_t to, std::uint64_t length) override {
+    if (fail_copies) return ENOSPC;
+    if (from + length > content_.size()) return EIO;
+    const Bytes copy = Slice(content_, from, from + length);
+    if (KilledNow()) {
+      Place(copy.data(), copy.size() / 2, to);
+      throw Killed{};
+    }
+    Place(copy.data(), copy.size(), to);
+    return 0;
+  }
+  int LoadRecord(std::vector<std::uint8_t>& image) override {
+    if (record_.empty()) return ENODATA;
+    image = record_;
+    return 0;
+  }
+  int SaveRecord(std::span<const std::uint8_t> image) override {
+    if (KilledNow()) throw Killed{};
+    if (fail_record_saves_from >= 0 && record_saves_++ >= fail_record_saves_from) return EIO;
+    record_.assign(image.begin(), image.end());
+    return 0;
+  }
+  int RemoveRecord() override {
+    if (KilledNow()) throw Killed{};
+    record_.clear();
+    return 0;
+  }
+  platform::FileIdentity Identity() override { return {1, 2, 3, 0}; }
+
   const Bytes& content() const { return content_; }
+  int changes() const { return changes_; }
+  // The progress record the pass left, empty when it left none.
+  const std::vector<std::uint8_t>& record() const { return record_; }
+  int fail_record_saves_from = -1;  // record saves from this one on fail with EIO
+  bool fail_copies = false;          // copies within the file fail with ENOSPC
   int writes() const { return writes_; }
   int truncates() const { return truncates_; }
 
@@ -71,7 +117,14 @@ class MemoryTarget : public StripTarget {
     if (offset + size > content_.size()) content_.resize(offset + size);
     std::copy_n(buffer, size, content_.begin() + static_cast<std::ptrdiff_t>(offset));
   }
+  bool KilledNow() { return changes_++ == kill_at_change; }
+  static Bytes Slice(const Bytes& bytes, std::uint64_t begin, std::uint64_t end) {
+    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(begin), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+  }
   Bytes content_;
+  std::vector<std::uint8_t> record_;
+  int record_saves_ = 0;
+  int changes_ = 0;
   int reads_ = 0;
   int writes_ = 0;
   int truncates_ = 0;

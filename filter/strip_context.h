@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+// What the pass and its repair work with.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "filter/strip_journal.h"
+#include "filter/strip_pass.h"
+#include "filter/strip_preflight.h"
+#include "filter/strip_target.h"
+#include "settings/char_table.h"
+
+namespace quelbix {
+
+struct PassContext {
+  StripTarget& target;
+  const CharTable& table;
+  const StripOptions& options;
+  const Preflight& pre;
+  std::span<std::uint8_t> buffer;  // the block as read
+  StripJournal& journal;
+  PassReport& report;
+
+  bool StopRequested() const {
+    platform::NoteHeldStopSignals();
+    return options.stop != nullptr && options.stop->Requested();
+  }
+  // A second signal: the user wants out now, not a tidy finish.
+  bool StopAtOnce() const { return options.stop != nullptr && options.stop->Urgent(); }
+  // The end of the original: what lies beyond it is the pass's own copy.
+  std::uint64_t end() const { return pre.size; }
+};
+
+}  // namespace quelbix
