@@ -60,13 +60,13 @@ void WorkAreaFit::refit(Placement placement) {
   const QRect work_area = workArea();
   const QSize frame_size = frame();
   const double scale = FittingScale(work_area.size(), frame_size, design_);
-  if (scale != scale_) applyScale(scale);
+  if (scale != scale_) applyScale(scale, work_area.size() - frame_size);
   if (mayPlace() && !OnWayland()) place(placement, work_area, frame_size);
 }
 
 // A window at its smallest size stays at its smallest size; a larger one
-// grows or shrinks in proportion.
-void WorkAreaFit::applyScale(double scale) {
+// grows or shrinks in proportion, within room where its smallest size allows.
+void WorkAreaFit::applyScale(double scale, const QSize& room) {
   const QSize size = window_->size();
   const bool smallest = size == Scaled(design_, scale_);
   const double ratio = scale / scale_;
@@ -75,7 +75,7 @@ void WorkAreaFit::applyScale(double scale) {
   const QSize smallest_size = Scaled(design_, scale);
   window_->setMinimumSize(smallest_size);
   if (!mayPlace()) return;
-  window_->resize(smallest ? smallest_size : Scaled(size, ratio).expandedTo(smallest_size));
+  window_->resize(smallest ? smallest_size : Scaled(size, ratio).boundedTo(room).expandedTo(smallest_size));
 }
 
 void WorkAreaFit::place(Placement placement, const QRect& work_area, const QSize& frame_size) {

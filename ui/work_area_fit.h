@@ -40,7 +40,7 @@ class WorkAreaFit : public QObject {
   enum class Placement { kCentre, kKeepInside };
 
   void refit(Placement placement);
-  void applyScale(double scale);
+  void applyScale(double scale, const QSize& room);
   void place(Placement placement, const QRect& work_area, const QSize& frame);
   QSize frame() const;
   QRect workArea() const;
