@@ -8,9 +8,9 @@
 #include <QShortcut>
 
 #include "ui/anchoring.h"
-#include "ui/design_scale.h"
 #include "ui/cell_colours.h"
 #include "ui/cell_readout.h"
+#include "ui/design_scale.h"
 #include "ui_editor_window.h"
 
 namespace quelbix {

@@ -40,7 +40,9 @@ void OfferingTerminalCommand(const CharTable& table, Save&& save) {
 void EditorWindow::restoreDefaults() {
   if (saving_) return;
   model_.resetToDefaults();
-  ReportErrors(this, [this] { OfferingTerminalCommand(DefaultSet(), [this] { DeleteMachineSettings(whileSaving()); }); });
+  ReportErrors(this, [this] {
+    OfferingTerminalCommand(DefaultSet(), [this] { DeleteMachineSettings(whileSaving()); });
+  });
 }
 
 void EditorWindow::saveChanges() {
