@@ -78,10 +78,12 @@ void WorkAreaFit::applyScale(double scale, const QSize& room) {
   window_->resize(smallest ? smallest_size : Scaled(size, ratio).boundedTo(room).expandedTo(smallest_size));
 }
 
+// Centring takes the frame as it is now, which is none before it is known.
 void WorkAreaFit::place(Placement placement, const QRect& work_area, const QSize& frame_size) {
   const QSize outer = window_->frameGeometry().size();
   if (placement == Placement::kCentre) {
-    const bool fits = (window_->size() + frame_size).boundedTo(work_area.size()) == window_->size() + frame_size;
+    const QSize needed = window_->size() + frame_size;
+    const bool fits = needed.width() <= work_area.width() && needed.height() <= work_area.height();
     window_->move(fits ? work_area.topLeft() + QPoint((work_area.width() - outer.width()) / 2,
                                                       (work_area.height() - outer.height()) / 2)
                        : work_area.topLeft());
