@@ -42,11 +42,17 @@ class AllowedSetModel : public QObject {
  signals:
   // The table changed; whoever shows it draws it again.
   void changed();
+  // isModified() now answers modified, after it answered the opposite.
+  void modifiedChanged(bool modified);
 
  private:
+  void tableChanged();
+  void reportModification();
+
   CharTable table_ = DefaultSet();
   CharTable saved_ = DefaultSet();
   bool locked_ = false;
+  bool was_modified_ = false;
 };
 
 }  // namespace quelbix

@@ -7,15 +7,17 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "ui/design_scale.h"
+
 namespace quelbix {
 
 namespace {
 
 constexpr const char* kDesignGeometry = "designGeometry";
 
-QRect DesignGeometry(const QWidget* widget) {
+QRect DesignGeometry(const QWidget* widget, double scale) {
   const QVariant design = widget->property(kDesignGeometry);
-  return design.isValid() ? design.toRect() : widget->geometry();
+  return design.isValid() ? Scaled(design.toRect(), scale) : widget->geometry();
 }
 
 QRect ContentsOf(const QWidget* parent) {
@@ -23,13 +25,13 @@ QRect ContentsOf(const QWidget* parent) {
   return parent->rect();
 }
 
-void PlaceChildren(QWidget* parent) {
+void PlaceChildren(QWidget* parent, double scale) {
   const QList<QWidget*> children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
   QRect free = ContentsOf(parent);
   for (const char* side : {"top", "bottom"}) {
     for (QWidget* child : children) {
       if (child->isWindow() || child->property("align").toString() != QLatin1String(side)) continue;
-      const int height = DesignGeometry(child).height();
+      const int height = DesignGeometry(child, scale).height();
       if (side[0] == 't') {
         child->setGeometry(free.left(), free.top(), free.width(), height);
         free.setTop(free.top() + height);
@@ -39,15 +41,25 @@ void PlaceChildren(QWidget* parent) {
       }
     }
   }
-  const int parent_design_width = DesignGeometry(parent).width();
+  const int parent_design_width = DesignGeometry(parent, scale).width();
   for (QWidget* child : children) {
     if (child->isWindow()) continue;
-    if (child->property("align").toString() == QLatin1String("client")) {
+    const QString align = child->property("align").toString();
+    const QRect design = DesignGeometry(child, scale);
+    if (align == QLatin1String("client")) {
       child->setGeometry(free);
-    } else if (child->property("anchors").toString() == QLatin1String("top")) {
-      const QRect design = DesignGeometry(child);
-      child->move(TopAnchoredLeft(design.left(), design.width(), parent_design_width, parent->width()),
-                  design.top());
+      continue;
+    }
+    if (!align.isEmpty()) continue;
+    const QString anchors = child->property("anchors").toString();
+    if (anchors == QLatin1String("top")) {
+      child->setGeometry(TopAnchoredLeft(design.left(), design.width(), parent_design_width, parent->width()),
+                         design.top(), design.width(), design.height());
+    } else if (anchors == QLatin1String("left top")) {
+      if (child->property("sizedToText").toBool())
+        child->move(design.topLeft());
+      else
+        child->setGeometry(design);
     }
   }
 }
@@ -66,11 +78,11 @@ void RecordDesignGeometry(QWidget* root) {
     if (!widget->isWindow()) widget->setProperty(kDesignGeometry, widget->geometry());
 }
 
-void ApplyAnchoring(QWidget* root) {
-  PlaceChildren(root);
+void ApplyAnchoring(QWidget* root, double scale) {
+  PlaceChildren(root, scale);
   for (QWidget* child : root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (!child->isWindow() && !child->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty())
-      ApplyAnchoring(child);
+      ApplyAnchoring(child, scale);
 }
 
 }  // namespace quelbix

@@ -6,8 +6,13 @@
 //             parent's contents (inside its frame) at the top or the bottom,
 //             keeping its height, or all that the strips leave;
 //   anchors = "top": the child keeps its distance from the parent's top and
-//             its horizontal middle at the same fraction of the parent's width.
+//             its horizontal middle at the same fraction of the parent's width;
+//   anchors = "left top": the child keeps its design place (and its own size
+//             when its property sizedToText is true, else the design size).
 // Any other child keeps its place.
+//
+// At a design scale other than 1 (ui/design_scale.h) every design position,
+// size and height above is the scaled one.
 //
 // Why not Qt layouts: the editor's form is a fixed design of pixel positions
 // that must hold exactly at the design size and move by these two rules when
@@ -28,8 +33,9 @@ namespace quelbix {
 // Call once, right after the form has been set up.
 void RecordDesignGeometry(QWidget* root);
 
-// Places the children of root, then those of each child, and so on down.
-void ApplyAnchoring(QWidget* root);
+// Places the children of root, then those of each child, and so on down,
+// for the design at scale.
+void ApplyAnchoring(QWidget* root, double scale = 1.0);
 
 // The new left of a top-anchored control: its design middle scaled from the
 // parent's design width to its new width (rounded half away from zero), less

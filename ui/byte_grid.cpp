@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "ui/allowed_set_model.h"
@@ -50,12 +51,22 @@ void ByteGrid::setCellSize(int size) {
   update();
 }
 
+void ByteGrid::setDesignScale(double scale) {
+  design_scale_ = scale;
+  update();
+}
+
 void ByteGrid::setGridLineColor(const QColor& color) {
   grid_line_color_ = color;
   update();
 }
 
-int ByteGrid::deviceCellSize() const { return ToDevice(cell_size_, devicePixelRatioF()); }
+int ByteGrid::deviceCellSize() const {
+  const int scaled = ToDevice(cell_size_ * design_scale_, devicePixelRatioF());
+  const QSize client = clientSize();
+  const int fitting = std::min(client.width() + 1, client.height() + 1) / kColumnCount - 1;
+  return std::max(1, std::min(scaled, fitting));
+}
 
 QPoint ByteGrid::clientOrigin() const {
   const qreal ratio = devicePixelRatioF();

@@ -42,13 +42,18 @@ class ByteGrid : public QFrame {
   int currentRow() const { return row_; }
   static int valueAt(int column, int row) { return row * kColumnCount + column; }
 
-  // Cell side in device-independent pixels (scaled like the rest of the window).
+  // Cell side in device-independent pixels at the design scale 1.
   int cellSize() const { return cell_size_; }
   void setCellSize(int size);
+  // The window's own factor on its design (ui/design_scale.h): the cells
+  // shrink with it, the grid lines stay one device pixel wide.
+  double designScale() const { return design_scale_; }
+  void setDesignScale(double scale);
   QColor gridLineColor() const { return grid_line_color_; }
   void setGridLineColor(const QColor& color);
 
-  // Cell side in device pixels.
+  // Cell side in device pixels; never so large that the 16 cells and their
+  // lines overrun the client area, which rounding could do at small scales.
   int deviceCellSize() const;
   // The client area (inside the border) in device pixels: where it starts in
   // the widget, and its size.
@@ -107,6 +112,7 @@ class ByteGrid : public QFrame {
   int column_ = 0;
   int row_ = 0;
   int cell_size_ = 26;
+  double design_scale_ = 1.0;
   QColor grid_line_color_{240, 240, 240};
 };
 

@@ -4,12 +4,13 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QSessionManager>
+#include <QShortcut>
 
 #include "ui/anchoring.h"
 #include "ui/cell_colours.h"
 #include "ui/cell_readout.h"
+#include "ui/design_scale.h"
 #include "ui_editor_window.h"
 
 namespace quelbix {
@@ -18,13 +19,18 @@ EditorWindow::EditorWindow(QWidget* parent) : QWidget(parent), ui_(std::make_uni
   ui_->setupUi(this);
   paintLegend();
   RecordDesignGeometry(this);
+  RecordDesignFonts(this);
+  fit_ = new WorkAreaFit(this, size(), [this](double scale) { applyDesignScale(scale); });
   ui_->byteGrid->setModel(&model_);
+  save_shortcut_ = new QShortcut(QKeySequence::Save, this);
 
   connect(ui_->byteGrid, &ByteGrid::cellSelected, this, &EditorWindow::showReadout);
   connect(ui_->byteGrid, &ByteGrid::cellHovered, this, &EditorWindow::showReadout);
   connect(ui_->defaultsButton, &QPushButton::clicked, this, &EditorWindow::restoreDefaults);
   connect(ui_->revertButton, &QPushButton::clicked, &model_, &AllowedSetModel::revert);
   connect(ui_->saveButton, &QPushButton::clicked, this, &EditorWindow::saveChanges);
+  connect(save_shortcut_, &QShortcut::activated, this, &EditorWindow::saveChanges);
+  connect(&model_, &AllowedSetModel::modifiedChanged, this, &QWidget::setWindowModified);
   connect(ui_->closeButton, &QPushButton::clicked, this, &QWidget::close);
   connect(ui_->websiteLink, &LinkLabel::clicked, this, &EditorWindow::openWebsite);
   connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &EditorWindow::commitSessionData);
@@ -47,7 +53,15 @@ void EditorWindow::paintLegend() {
 
 void EditorWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  ApplyAnchoring(this);
+  ApplyAnchoring(this, design_scale_);
+  placeReadoutUnderGrid();
+}
+
+void EditorWindow::applyDesignScale(double scale) {
+  design_scale_ = scale;
+  ScaleDesignFonts(this, scale);
+  ui_->byteGrid->setDesignScale(scale);
+  ApplyAnchoring(this, scale);
   placeReadoutUnderGrid();
 }
 
@@ -58,9 +72,7 @@ void EditorWindow::placeReadoutUnderGrid() {
 void EditorWindow::showEvent(QShowEvent* event) {
   if (!shown_before_ && !event->spontaneous()) {
     shown_before_ = true;
-    const QRect work_area = screen()->availableGeometry();
-    move(work_area.left() + (work_area.width() - width()) / 2,
-         work_area.top() + (work_area.height() - height()) / 2);
+    fit_->fitBeforeFirstShow();
   }
   QWidget::showEvent(event);
 }

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The editor window: the allowed-set grid with its readout, the legend, the
-// instructions, and the Defaults / Revert / Save / Close commands. The
-// commands and the close query live in editor_window_commands.cpp.
+// instructions, and the Defaults / Revert / Save / Close commands (Ctrl+S
+// saves too). The title carries the modified mark while closing would ask
+// to save. The commands and the close query live in
+// editor_window_commands.cpp; ui/work_area_fit.h keeps the window on its
+// screen's work area.
 #pragma once
 
 #include <QPointer>
@@ -11,8 +14,10 @@
 
 #include "ui/allowed_set_model.h"
 #include "ui/settings_helper_client.h"
+#include "ui/work_area_fit.h"
 
 class QSessionManager;
+class QShortcut;
 
 namespace quelbix {
 
@@ -48,6 +53,8 @@ class EditorWindow : public QWidget {
  private:
   void paintLegend();
   void placeReadoutUnderGrid();
+  // Scales the fonts, the grid's cells and the placement of the controls.
+  void applyDesignScale(double scale);
   // Asks "Save Changes?" when the table has unsaved changes and answers
   // whether the window may close; throws the save's error after Yes.
   bool confirmClose();
@@ -61,6 +68,9 @@ class EditorWindow : public QWidget {
 
   std::unique_ptr<Ui::EditorWindow> ui_;
   AllowedSetModel model_;
+  WorkAreaFit* fit_ = nullptr;
+  double design_scale_ = 1.0;
+  QShortcut* save_shortcut_ = nullptr;
   bool shown_before_ = false;
   bool saving_ = false;
   QPointer<QWidget> focus_before_saving_;

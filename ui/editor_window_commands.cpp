@@ -7,21 +7,42 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSessionManager>
+#include <QShortcut>
 #include <QUrl>
+#include <utility>
 
 #include "ui/editor_window.h"
 #include "ui/error_box.h"
 #include "ui/machine_settings.h"
+#include "ui/terminal_command.h"
 #include "ui_editor_window.h"
 
 namespace quelbix {
+
+namespace {
+
+// When saving as administrator is impossible here, the error box also gives
+// the command that saves the same set from a terminal.
+template <typename Save>
+void OfferingTerminalCommand(const CharTable& table, Save&& save) {
+  try {
+    std::forward<Save>(save)();
+  } catch (const AdministratorRightsError& error) {
+    if (!error.rightsUnavailable()) throw;
+    throw ErrorWithPostscript(error.what(), TerminalSaveAdvice(table));
+  }
+}
+
+}  // namespace
 
 // The stored choice goes at once. The grid shows the default set even when
 // the file cannot be removed; the error box then says so.
 void EditorWindow::restoreDefaults() {
   if (saving_) return;
   model_.resetToDefaults();
-  ReportErrors(this, [this] { DeleteMachineSettings(whileSaving()); });
+  ReportErrors(this, [this] {
+    OfferingTerminalCommand(DefaultSet(), [this] { DeleteMachineSettings(whileSaving()); });
+  });
 }
 
 void EditorWindow::saveChanges() {
@@ -30,7 +51,10 @@ void EditorWindow::saveChanges() {
 }
 
 void EditorWindow::saveTable() {
-  if (SaveMachineSettings(model_.table(), whileSaving()) == SaveOutcome::kWritten) model_.markSaved();
+  const CharTable table = model_.table();
+  OfferingTerminalCommand(table, [&] {
+    if (SaveMachineSettings(table, whileSaving()) == SaveOutcome::kWritten) model_.markSaved();
+  });
 }
 
 HelperWaitNotice EditorWindow::whileSaving() {
@@ -49,6 +73,7 @@ void EditorWindow::showSaving(bool saving) {
   // A disabled button hands its focus on; it gets it back afterwards.
   for (QPushButton* command : {ui_->defaultsButton, ui_->revertButton, ui_->saveButton, ui_->closeButton})
     command->setEnabled(!saving);
+  save_shortcut_->setEnabled(!saving);
   if (!saving && focus_before_saving_) focus_before_saving_->setFocus();
 }
 

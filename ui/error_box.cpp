@@ -6,14 +6,20 @@
 
 namespace quelbix {
 
-QString ErrorBoxText(const QString& message) {
-  if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
-  return message;
+QString ErrorBoxText(const QString& message, const QString& postscript) {
+  QString text = message;
+  if (!message.isEmpty() && message.back() > QLatin1Char('.')) text += QLatin1Char('.');
+  if (!postscript.isEmpty()) text += QStringLiteral("\n\n") + postscript;
+  return text;
 }
 
-void ShowErrorBox(QWidget* parent, const QString& message) {
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Quelbiron"), ErrorBoxText(message),
+void ShowErrorBox(QWidget* parent, const QString& message, const QString& postscript) {
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Quelbiron"), ErrorBoxText(message, postscript),
                   QMessageBox::Ok, parent);
+  if (!postscript.isEmpty()) {
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  }
   box.exec();
 }
 

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 #include "ui/readout_label.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace quelbix {
@@ -26,6 +27,11 @@ QSize ReadoutLabel::sizeHint() const {
   const QString shown = shownText(text_);
   if (shown.isEmpty()) return {0, fontMetrics().height()};
   return fontMetrics().size(kDrawFlags, shown);
+}
+
+void ReadoutLabel::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange) resize(sizeHint());
 }
 
 void ReadoutLabel::paintEvent(QPaintEvent*) {

@@ -5,7 +5,7 @@
 // characters and the ampersand the readout can hold: the text ends at the
 // first NUL, "&" marks the next character as a mnemonic ("&&" is one
 // ampersand), CR, LF and CR LF break the line, and tabs go to the next tab
-// stop. It sizes itself to its text.
+// stop. It sizes itself to its text, in its font.
 #pragma once
 
 #include <QString>
@@ -32,6 +32,7 @@ class ReadoutLabel : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QString text_;

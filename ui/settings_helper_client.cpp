@@ -12,13 +12,17 @@ namespace quelbix {
 
 namespace {
 
-// pkexec's own exit statuses; any other is the helper's.
-constexpr int kPkexecDismissedOrRefused = 126;
-constexpr int kPkexecCouldNotAsk = 127;
+// pkexec's own exit statuses; any other is the helper's. 126 means only that
+// the user dismissed the dialog; 127 that the rights were not granted: no
+// agent or authority could be asked, the authentication failed, or an error.
+constexpr int kPkexecDismissed = 126;
+constexpr int kPkexecNotAuthorised = 127;
 
-[[noreturn]] void Fail(const QString& action, const QString& what) {
-  throw AdministratorRightsError(
-      (action + QStringLiteral(" needs administrator rights") + what).toStdString());
+enum class Rights { kMayBeHad, kUnavailable };
+
+[[noreturn]] void Fail(const QString& action, const QString& what, Rights rights = Rights::kMayBeHad) {
+  throw AdministratorRightsError((action + QStringLiteral(" needs administrator rights") + what).toStdString(),
+                                 rights == Rights::kUnavailable);
 }
 
 QStringList Lines(const QByteArray& output) {
@@ -83,7 +87,8 @@ QByteArray DeleteRequest() { return QByteArrayLiteral("delete"); }
 void AskSettingsHelper(const QString& helper_path, const QByteArray& request, const QString& action,
                        const HelperWaitNotice& waiting) {
   const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
-  if (pkexec.isEmpty()) Fail(action, QStringLiteral(", and pkexec, which asks for them, is not installed."));
+  if (pkexec.isEmpty())
+    Fail(action, QStringLiteral(", and pkexec, which asks for them, is not installed."), Rights::kUnavailable);
   QProcess process;
   process.setStandardOutputFile(QProcess::nullDevice());
   bool ran = false;
@@ -92,19 +97,22 @@ void AskSettingsHelper(const QString& helper_path, const QByteArray& request, co
     ran = RunToEnd(process, pkexec, helper_path, request);
   }
   if (!ran)
-    Fail(action, QStringLiteral("; pkexec could not be started: ") + process.errorString() + QLatin1Char('.'));
+    Fail(action, QStringLiteral("; pkexec could not be started: ") + process.errorString() + QLatin1Char('.'),
+         Rights::kUnavailable);
   if (process.exitStatus() != QProcess::NormalExit)
     Fail(action, QStringLiteral("; the settings helper ended abnormally."));
   const QStringList errors = Lines(process.readAllStandardError());
   switch (process.exitCode()) {
     case 0:
       return;
-    case kPkexecDismissedOrRefused:
-      Fail(action, QStringLiteral("; authentication was dismissed or refused."));
-    case kPkexecCouldNotAsk:
-      // pkexec's first line says why: no polkit authority, no agent, ...
-      Fail(action, QStringLiteral("; they could not be asked for") +
-                       Reason(errors.isEmpty() ? QString() : QStringLiteral("pkexec: ") + errors.first()));
+    case kPkexecDismissed:
+      Fail(action, QStringLiteral("; the authentication dialog was dismissed, and the set is kept unsaved."));
+    case kPkexecNotAuthorised:
+      // When no agent or authority could be reached, pkexec's first line says so.
+      Fail(action,
+           QStringLiteral("; they were not granted") +
+               Reason(errors.isEmpty() ? QString() : QStringLiteral("pkexec: ") + errors.first()),
+           Rights::kUnavailable);
     default:
       // The helper says why in one line; pkexec may print its own lines before it.
       Fail(action, QStringLiteral("; the settings helper failed") +

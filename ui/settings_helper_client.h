@@ -17,7 +17,16 @@ namespace quelbix {
 // The helper route failed; what() says what happened, for the error box.
 class AdministratorRightsError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // unavailable: the rights cannot be had this way at all (pkexec is
+  // missing or cannot start, or it did not grant them), unlike a dismissed
+  // dialog or a failure of the helper itself.
+  explicit AdministratorRightsError(const std::string& what, bool unavailable = false)
+      : std::runtime_error(what), unavailable_(unavailable) {}
+
+  bool rightsUnavailable() const { return unavailable_; }
+
+ private:
+  bool unavailable_;
 };
 
 // Called with true when the wait for pkexec begins and with false when it
@@ -36,8 +45,8 @@ QByteArray DeleteRequest();
 // ended; the event loop goes on meanwhile (the polkit agent's dialog takes as
 // long as the user does). action names what needs the rights in the error,
 // e.g. "Saving". Throws AdministratorRightsError when pkexec is missing,
-// authentication is dismissed or refused, the rights cannot be asked for, or
-// the helper fails.
+// its dialog is dismissed (126), the rights are not granted (127: no agent
+// or authority to ask, or a failed authentication), or the helper fails.
 void AskSettingsHelper(const QString& helper_path, const QByteArray& request, const QString& action,
                        const HelperWaitNotice& waiting = {});
 

@@ -3,7 +3,9 @@
 # SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 # The editor on Wayland without X: weston's headless backend, Qt's wayland
 # platform. Checks the app_id and title the editor gives its window (from the
-# client's protocol log) and that weston shows the grid (its screenshot).
+# client's protocol log), that weston shows the grid (its screenshot), and
+# that the window, decorations included, fits a 1024x768 output and a lower
+# one, since the output's size stands for the work area Wayland does not name.
 #   wayland_e2e.sh BIN_DIR APP_ID
 set -euo pipefail
 
@@ -22,15 +24,37 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset DISPLAY QT_SCALE_FACTOR XDG_SESSION_TYPE
 export ASAN_OPTIONS=detect_leaks=0
 
-# --debug offers weston's screenshot protocol; pixman renders in memory.
-weston --backend=headless-backend.so --use-pixman --width=1024 --height=900 --idle-time=0 \
-       --socket=quelbix-wayland --debug >"$work/weston.log" 2>&1 &
-until_ok 20 test -S "$XDG_RUNTIME_DIR/quelbix-wayland" || fail "weston did not start: $(cat "$work/weston.log")"
+# start_weston WIDTH HEIGHT: --debug offers weston's screenshot protocol;
+# pixman renders in memory. Its pid in weston_pid.
+weston_pid=
+start_weston() {
+  rm -f "$XDG_RUNTIME_DIR/quelbix-wayland"
+  weston --backend=headless-backend.so --use-pixman --width="$1" --height="$2" --idle-time=0 \
+         --socket=quelbix-wayland --debug >"$work/weston.log" 2>&1 &
+  weston_pid=$!
+  until_ok 20 test -S "$XDG_RUNTIME_DIR/quelbix-wayland" || fail "weston did not start: $(cat "$work/weston.log")"
+}
 export WAYLAND_DISPLAY=quelbix-wayland
 
 # The client's side of the protocol goes to stderr with WAYLAND_DEBUG.
-QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$bin_dir/quelbix" 2>"$work/editor.log" &
-editor_pid=$!
+editor_pid=
+start_editor() {
+  QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$bin_dir/quelbix" 2>"$work/editor.log" &
+  editor_pid=$!
+}
+
+# fits_output WIDTH HEIGHT: the window's last geometry, which Qt gives with
+# its decorations, fits the output.
+fits_output() {
+  local geometry
+  geometry=$(grep -o 'xdg_surface@[0-9]*\.set_window_geometry([0-9, ]*)' "$work/editor.log" | tail -n1)
+  [[ "$geometry" =~ \(([0-9]+),\ ([0-9]+),\ ([0-9]+),\ ([0-9]+)\) ]] || fail "no window geometry in the log"
+  ((BASH_REMATCH[3] <= $1 && BASH_REMATCH[4] <= $2)) ||
+    fail "the window, ${BASH_REMATCH[3]}x${BASH_REMATCH[4]}, overruns the ${1}x${2} output"
+}
+
+start_weston 1024 768
+start_editor
 shown() { grep -q 'xdg_toplevel@[0-9]*\.set_app_id' "$work/editor.log" && grep -q 'wl_surface@[0-9]*\.commit()' "$work/editor.log"; }
 until_ok 60 shown || fail "no toplevel window: $(grep -v '^\[' "$work/editor.log" | head -20)"
 grep -q "xdg_toplevel@[0-9]*\.set_app_id(\"$app_id\")" "$work/editor.log" ||
@@ -53,4 +77,15 @@ green_pixels() {
 }
 until_ok 30 green_pixels || fail "weston's screenshot shows no grid"
 alive "$editor_pid" || fail "the editor ended"
-step "the editor runs natively on Wayland, app_id $app_id"
+fits_output 1024 768
+step "the editor runs natively on Wayland, app_id $app_id, and fits a 1024x768 output"
+
+# On an output lower than the design the window is scaled to fit.
+kill "$editor_pid" "$weston_pid"
+wait "$editor_pid" "$weston_pid" 2>/dev/null || true
+start_weston 1024 600
+start_editor
+until_ok 60 shown || fail "no toplevel window: $(grep -v '^\[' "$work/editor.log" | head -20)"
+until_ok 30 green_pixels || fail "weston's screenshot shows no grid"
+fits_output 1024 600
+step "and a 1024x600 one"

@@ -7,12 +7,14 @@
 # shellcheck source=session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 
-# start_xvfb: an X server on a display it picks itself (reported on fd 3);
-# sets DISPLAY and xvfb_pid. -noreset: a server that resets when its last
-# client goes refuses the next one for a moment.
+# start_xvfb [WIDTHxHEIGHT]: an X server (1280x1024 unless told) on a
+# display it picks itself (reported on fd 3); sets DISPLAY and xvfb_pid.
+# -noreset: a server that resets when its last client goes refuses the next
+# one for a moment.
 xvfb_pid=
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+  : >"$work/display"
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
   [[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"

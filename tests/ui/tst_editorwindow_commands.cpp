@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
+#include <QWindow>
 
 #include "ui/readout_label.h"
 #include "ui/error_box.h"
@@ -193,6 +194,10 @@ class tst_EditorWindowCommands : public QObject {
     QTest::newRow("toggled, close box") << Start::kNoFile << "toggle" << close_box << true << false << "none";
     QTest::newRow("saved, then close") << Start::kCustomFile << "toggle save" << none << false << true
                                        << "custom toggled";
+    QTest::newRow("saved with Ctrl+S, then close") << Start::kNoFile << "toggle ctrl-s" << none << false << true
+                                                   << "default toggled";
+    QTest::newRow("Ctrl+S, then toggled") << Start::kCustomFile << "ctrl-s toggle" << int(QMessageBox::No) << true
+                                          << true << "custom";
     QTest::newRow("Defaults on a custom set, No") << Start::kCustomFile << "defaults" << int(QMessageBox::No) << true
                                                   << true << "none";
     QTest::newRow("Defaults on a custom set, Yes") << Start::kCustomFile << "defaults" << int(QMessageBox::Yes)
@@ -222,9 +227,14 @@ class tst_EditorWindowCommands : public QObject {
         if (step == "defaults") Click("defaultsButton");
         if (step == "revert") Click("revertButton");
         if (step == "to-default") Model().resetToDefaults();
+        if (step == "ctrl-s") QTest::keyClick(Grid(window_.get()), Qt::Key_S, Qt::ControlModifier);
       }
       return Model().table();
     }();
+    // The title carries the modified mark exactly when closing asks.
+    QCOMPARE(window_->isWindowModified(), asks);
+    QCOMPARE(window_->windowHandle()->title().endsWith(QLatin1String("Inc.*")), asks);
+    QVERIFY(window_->windowHandle()->title().endsWith(QLatin1String("Inc.")) != asks);
     if (answer == 1)
       answerer_->Queue(BoxAnswerer::Way::kEscape);
     else if (answer == 2)

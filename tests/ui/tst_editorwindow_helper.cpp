@@ -42,7 +42,17 @@ class tst_EditorWindowHelper : public QObject {
     QTest::keyClick(Grid(window_.get()), Qt::Key_Space);
   }
   bool Holding() const { return QFile::exists(Path("holding")); }
-  void Release(int status) {
+  int Calls() const {
+    QFile file(Path("calls"));
+    return file.open(QIODevice::ReadOnly) ? static_cast<int>(file.readAll().count('\n')) : 0;
+  }
+  // The held pkexec prints line on its stderr before it ends with its status.
+  void Release(int status, const QByteArray& line = {}) {
+    if (!line.isEmpty()) {
+      QFile stderr_line(Path("stderr"));
+      QVERIFY(stderr_line.open(QIODevice::WriteOnly));
+      stderr_line.write(line + '\n');
+    }
     QFile file(Path("status"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray::number(status));
@@ -62,14 +72,16 @@ class tst_EditorWindowHelper : public QObject {
     bool set_kept = false;
     bool stayed_open = false;
     bool session_end_refused = false;
+    bool save_key_off = false;
   };
 
-  // Once pkexec holds: looks at the window, tries to change the set and to
-  // close the window, then releases pkexec with status.
-  void WatchWhileHeld(WhileHeld& seen, int status) {
+  // Once pkexec holds: looks at the window, tries to change the set, to save
+  // it again and to close the window, then releases pkexec with status (and
+  // a stderr line).
+  void WatchWhileHeld(WhileHeld& seen, int status, const QByteArray& line = {}) {
     auto* poll = new QTimer(this);
     poll->setInterval(20);
-    connect(poll, &QTimer::timeout, this, [this, &seen, status, poll] {
+    connect(poll, &QTimer::timeout, this, [this, &seen, status, line, poll] {
       if (!Holding()) return;
       poll->stop();
       poll->deleteLater();
@@ -82,10 +94,13 @@ class tst_EditorWindowHelper : public QObject {
       window_->model().revert();
       QTest::keyClick(Grid(window_.get()), Qt::Key_Escape);
       seen.set_kept = window_->model().table() == before;
+      const int calls = Calls();
+      QTest::keyClick(window_.get(), Qt::Key_S, Qt::ControlModifier);
+      seen.save_key_off = Calls() == calls;
       window_->close();
       seen.stayed_open = window_->isVisible();
       seen.session_end_refused = !window_->confirmSessionEnd();
-      Release(status);
+      Release(status, line);
     });
     poll->start();
   }
@@ -104,12 +119,14 @@ class tst_EditorWindowHelper : public QObject {
     QDir().mkpath(Path("bin"));
     QFile script(Path("bin") + QStringLiteral("/pkexec"));
     QVERIFY(script.open(QIODevice::WriteOnly));
-    // Keeps its request, says it holds, and ends with the status it is released
-    // with (or 127 after a minute).
+    // Counts its calls, keeps its request, says it holds, and ends with the
+    // status it is released with (or 127 after a minute), after the stderr
+    // line it is given.
     script.write("#!/bin/sh\nd='" + scratch_.path().toUtf8() +
-                 "'\ncat > \"$d/request\"\n: > \"$d/holding\"\n"
+                 "'\necho >> \"$d/calls\"\ncat > \"$d/request\"\n: > \"$d/holding\"\n"
                  "i=0; until [ -e \"$d/release\" ]; do i=$((i+1)); [ $i -lt 1200 ] || exit 127; sleep 0.05; done\n"
-                 "s=$(cat \"$d/release\"); rm -f \"$d/holding\" \"$d/release\"; exit $s\n");
+                 "[ -e \"$d/stderr\" ] && cat \"$d/stderr\" >&2\n"
+                 "s=$(cat \"$d/release\"); rm -f \"$d/holding\" \"$d/release\" \"$d/stderr\"; exit $s\n");
     script.close();
     QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     qputenv("PATH", Path("bin").toUtf8() + ":/usr/bin:/bin");
@@ -120,6 +137,7 @@ class tst_EditorWindowHelper : public QObject {
 
   void init() {
     QFile::remove(Path("request"));
+    QFile::remove(Path("calls"));
     answerer_ = std::make_unique<BoxAnswerer>();
     window_ = OpenEditor();
     QVERIFY(window_);
@@ -144,6 +162,8 @@ class tst_EditorWindowHelper : public QObject {
     QVERIFY(seen.set_kept);
     QVERIFY(seen.stayed_open);
     QVERIFY(seen.session_end_refused);
+    QVERIFY(seen.save_key_off);
+    QCOMPARE(Calls(), 1);
     QCOMPARE(Request(), Bytes(table));
     QVERIFY(!window_->model().isModified());
     QCOMPARE(answerer_->Seen().size(), 0);
@@ -152,19 +172,52 @@ class tst_EditorWindowHelper : public QObject {
     QVERIFY(Button("saveButton")->hasFocus());
   }
 
-  // A dismissed authentication: the error box says so and the changes stay.
-  void aDismissedSaveKeepsTheChanges() {
+  // A save that pkexec does not let through: the error box says why, and
+  // where the rights cannot be had it gives the command that saves the same
+  // set from a terminal, selectable; the changes stay either way.
+  void aSaveWithoutTheRightsKeepsTheChanges_data() {
+    QTest::addColumn<int>("status");  // -1: no pkexec on PATH
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("text");
+    const QString terminal =
+        QStringLiteral("\n\nTo save the same set from a terminal, run:\nsudo quelbix --set 9-10,13,32-126,200");
+    QTest::newRow("126: dismissed") << 126 << QByteArray("ignored")
+                                    << QStringLiteral("Saving needs administrator rights; the authentication dialog "
+                                                      "was dismissed, and the set is kept unsaved.");
+    QTest::newRow("127: no agent")
+        << 127 << QByteArray("Error executing command as another user: No authentication agent found.")
+        << QStringLiteral("Saving needs administrator rights; they were not granted: pkexec: Error executing command "
+                          "as another user: No authentication agent found.") +
+               terminal;
+    QTest::newRow("127: a wrong password")
+        << 127 << QByteArray() << QStringLiteral("Saving needs administrator rights; they were not granted.") + terminal;
+    QTest::newRow("no pkexec")
+        << -1 << QByteArray()
+        << QStringLiteral("Saving needs administrator rights, and pkexec, which asks for them, is not installed.") +
+               terminal;
+  }
+
+  void aSaveWithoutTheRightsKeepsTheChanges() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, line);
+    QFETCH(QString, text);
     ToggleValue200();
     WhileHeld seen;
-    WatchWhileHeld(seen, 126);
+    if (status >= 0)
+      WatchWhileHeld(seen, status, line);
+    else
+      qputenv("PATH", "/nonexistent");
     answerer_->Queue(QMessageBox::Ok);
     Button("saveButton")->click();
-    QVERIFY(seen.held);
+    qputenv("PATH", Path("bin").toUtf8() + ":/usr/bin:/bin");
+    QCOMPARE(seen.held, status >= 0);
     QCOMPARE(answerer_->Seen().size(), 1);
-    QCOMPARE(answerer_->Seen().first().icon, QMessageBox::Critical);
-    QCOMPARE(answerer_->Seen().first().text,
-             QStringLiteral("Saving needs administrator rights; authentication was dismissed or refused."));
+    const SeenBox& box = answerer_->Seen().first();
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.text, text);
+    if (text.contains(QStringLiteral("sudo"))) QVERIFY(box.selectable);
     QVERIFY(window_->model().isModified());
+    QVERIFY(window_->isWindowModified());
     ExpectIdle();
   }
 

@@ -57,13 +57,15 @@ class tst_SettingsHelperClient : public QObject {
     qputenv("PATH", bin.toUtf8() + ":/usr/bin:/bin");
   }
 
-  // The error's text, or empty when the route succeeded.
+  // The error's text, or empty when the route succeeded; unavailable tells
+  // whether the error says the rights cannot be had this way.
   static QString Run(const QByteArray& request, const QString& action = QStringLiteral("Saving"),
-                     const quelbix::HelperWaitNotice& waiting = {}) {
+                     const quelbix::HelperWaitNotice& waiting = {}, bool* unavailable = nullptr) {
     try {
       quelbix::AskSettingsHelper(kHelper, request, action, waiting);
       return {};
     } catch (const AdministratorRightsError& error) {
+      if (unavailable) *unavailable = error.rightsUnavailable();
       return QString::fromUtf8(error.what());
     }
   }
@@ -94,41 +96,53 @@ class tst_SettingsHelperClient : public QObject {
     QTest::addColumn<QByteArray>("pkexec");  // null: none on PATH
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("message");
-    QTest::newRow("126: dismissed or refused")
+    QTest::addColumn<bool>("unavailable");
+    QTest::newRow("126: dismissed")
         << QByteArray("exit 126") << QStringLiteral("Saving")
-        << QStringLiteral("Saving needs administrator rights; authentication was dismissed or refused.");
-    QTest::newRow("127: could not ask, pkexec's first line")
+        << QStringLiteral("Saving needs administrator rights; the authentication dialog was dismissed, and the set "
+                          "is kept unsaved.")
+        << false;
+    QTest::newRow("127: no authority, pkexec's first line")
         << QByteArray("echo 'Error getting authority: Error initializing authority: Could not connect: "
                       "No such file or directory' >&2; echo 'second line' >&2; exit 127")
         << QStringLiteral("Restoring the defaults")
-        << QStringLiteral("Restoring the defaults needs administrator rights; they could not be asked for: pkexec: "
+        << QStringLiteral("Restoring the defaults needs administrator rights; they were not granted: pkexec: "
                           "Error getting authority: Error initializing authority: Could not connect: "
-                          "No such file or directory");
+                          "No such file or directory")
+        << true;
+    // A wrong password: pkexec says nothing.
     QTest::newRow("127, silent") << QByteArray("exit 127") << QStringLiteral("Saving")
-                                 << QStringLiteral("Saving needs administrator rights; they could not be asked for.");
+                                 << QStringLiteral("Saving needs administrator rights; they were not granted.") << true;
     QTest::newRow("1: the helper's reason")
         << QByteArray("echo 'quelbix-settings-helper: Cannot create file \"/x\". Read-only file system' >&2; exit 1")
         << QStringLiteral("Saving")
         << QStringLiteral("Saving needs administrator rights; the settings helper failed: "
-                          "quelbix-settings-helper: Cannot create file \"/x\". Read-only file system");
+                          "quelbix-settings-helper: Cannot create file \"/x\". Read-only file system")
+        << false;
     QTest::newRow("killed") << QByteArray("kill -9 $$") << QStringLiteral("Saving")
-                            << QStringLiteral("Saving needs administrator rights; the settings helper ended abnormally.");
+                            << QStringLiteral("Saving needs administrator rights; the settings helper ended abnormally.")
+                            << false;
     QTest::newRow("silent failure") << QByteArray("exit 3") << QStringLiteral("Saving")
-                                    << QStringLiteral("Saving needs administrator rights; the settings helper failed.");
+                                    << QStringLiteral("Saving needs administrator rights; the settings helper failed.")
+                                    << false;
     QTest::newRow("no pkexec") << QByteArray() << QStringLiteral("Saving")
-                               << QStringLiteral("Saving needs administrator rights, and pkexec, which asks for them, is not installed.");
+                               << QStringLiteral("Saving needs administrator rights, and pkexec, which asks for them, is not installed.")
+                               << true;
   }
 
   void saysWhatWentWrong() {
     QFETCH(QByteArray, pkexec);
     QFETCH(QString, action);
     QFETCH(QString, message);
+    QFETCH(bool, unavailable);
     if (pkexec.isNull()) {
       qputenv("PATH", scratch_.filePath(QStringLiteral("empty")).toUtf8());
     } else {
       InstallPkexec(pkexec);
     }
-    QCOMPARE(Run(quelbix::WriteRequest(SomeTable()), action), message);
+    bool said_unavailable = !unavailable;
+    QCOMPARE(Run(quelbix::WriteRequest(SomeTable()), action, {}, &said_unavailable), message);
+    QCOMPARE(said_unavailable, unavailable);
     QVERIFY(!QFile::exists(Settings()));
   }
 

@@ -79,6 +79,8 @@ struct SeenBox {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons;
   QMessageBox::StandardButton default_button = QMessageBox::NoButton;
+  // The text can be selected with the mouse, to copy it.
+  bool selectable = false;
 };
 
 // Watches for the active modal message box and answers it with the next
@@ -115,8 +117,12 @@ class BoxAnswerer : public QObject {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr || !box->isVisible() || box->property("answered").toBool()) return;
     box->setProperty("answered", true);
-    SeenBox seen{box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                 box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton};
+    SeenBox seen{box->windowTitle(),
+                 box->text(),
+                 box->icon(),
+                 box->standardButtons(),
+                 box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton,
+                 box->textInteractionFlags().testFlag(Qt::TextSelectableByMouse)};
     seen_.append(seen);
     Answer answer{Way::kEscape, QMessageBox::NoButton};
     if (queued_.isEmpty())
