@@ -41,12 +41,6 @@ void WriteAt(const platform::PosixFile& file, const Bytes& content, std::uint64_
   if (!result.ok()) FailErrno("write", result.error);
 }
 
-void WriteNewFile(const std::string& path, const Bytes& content) {
-  const platform::PosixFile file = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);
-  WriteAt(file, content, 0);
-  SyncData(file, path);
-}
-
 void AppendCopy(const platform::PosixFile& source, const platform::PosixFile& target,
                 std::uint64_t size) {
   off_t in = 0;

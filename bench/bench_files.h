@@ -11,18 +11,17 @@
 #include <vector>
 
 #include "platform/posix_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace quelbix::bench {
 
-using Bytes = std::vector<std::uint8_t>;
+using testing::Bytes;
 
 platform::PosixFile OpenFile(const std::string& path, int flags, unsigned mode = 0644);
 std::uint64_t FileSize(const std::string& path);
 
 // content at offset, all of it.
 void WriteAt(const platform::PosixFile& file, const Bytes& content, std::uint64_t offset);
-// A new file of content, written out (fdatasync).
-void WriteNewFile(const std::string& path, const Bytes& content);
 
 // Appends size bytes of source (from its start) to target's end, in the
 // kernel (copy_file_range).

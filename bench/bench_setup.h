@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // What every measurement of the benchmark shares: the options, the scratch
-// folder, the runner with the programs' environment and the data sets.
+// folder, the programs' environment and the data sets.
 #pragma once
 
 #include <cstddef>
@@ -9,22 +9,26 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_files.h"
-#include "bench/bench_process.h"
-#include "bench/scratch_folder.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace quelbix::bench {
+
+using testing::Bytes;
 
 inline constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 struct BenchOptions {
   std::string quelbix, rewrite, nothing;
   std::string read_floor;  // empty: --check is not measured
+  std::string hyperfine = "/usr/bin/hyperfine";
   std::string tr = "/usr/bin/tr";
   std::string time = "/usr/bin/time";
+  std::string shell = "/bin/sh";
   std::string dir;
-  int runs = 11;
-  int startup_runs = 400;
+  int rounds = 3;          // hyperfine runs per comparison, the commands' order rotated
+  int runs = 7;            // timed runs per command and round
+  int startup_runs = 150;  // the same for the 100-byte file
   std::size_t size = 256 * kMiB;
   bool big = true;
   bool sweep = false;
@@ -38,6 +42,7 @@ struct DataSet {
   std::string name;
   std::string master;
   Bytes expected;  // the default set's bytes of master, by the scalar kernel
+  std::uint64_t size = 0;
 };
 
 // The default set's bytes of content, by the scalar kernel.
@@ -45,41 +50,42 @@ Bytes StripScalar(const Bytes& content);
 
 class BenchSetup {
  public:
-  BenchSetup(const BenchOptions& options, const ScratchFolder& scratch);
+  explicit BenchSetup(const BenchOptions& options);
 
   const BenchOptions& options() const { return options_; }
-  const ScratchFolder& scratch() const { return scratch_; }
-  const Runner& runner() const { return runner_; }
-  const std::vector<DataSet>& sets() const { return sets_; }
+  const testing::TempDir& scratch() const { return scratch_; }
+  // The text-like and random masters of the options' size.
+  const std::vector<DataSet>& big_sets() const { return big_sets_; }
+  // 100 bytes of text with three bytes the default set drops.
+  const DataSet& small_set() const { return small_set_; }
 
-  // The text-like and random masters, written out, with their results.
+  // Writes the masters out, with their results.
   void MakeDataSets();
   void PrintHeader() const;
 
-  // The file every measurement copies its master to and strips.
+  // The file every timed run copies its master to and strips.
   std::string WorkFile() const { return scratch_ / "work.dat"; }
   std::string TrOutput() const { return scratch_ / "tr.out"; }
+  std::string LogFile() const { return scratch_ / "programs.log"; }
 
-  Command Quelbix(const std::string& file) const;
-  Command Rewrite(const std::string& file, std::size_t block = kMiB) const;
-  // The rewrite with the strip's syncs and its cut to cut_length: the floor
-  // of a durable strip.
-  Command DurableRewrite(const std::string& file, std::uint64_t cut_length) const;
-  Command Tr(const std::string& file) const;
-  Command SyncTrOutput() const;
-  // quelbix --check FILE, its output to stdout_path, and the read floor.
-  Command Check(const std::string& file, const std::string& stdout_path) const;
-  Command ReadFloor(const std::string& file) const;
+  // A child's options: args, this environment (an empty settings folder,
+  // a runtime folder of its own, LC_ALL=C), stdout and stderr to output_path
+  // (empty: the log).
+  testing::ChildOptions Options(std::vector<std::string> args, const std::string& output_path = "") const;
 
  private:
   const BenchOptions& options_;
-  const ScratchFolder& scratch_;
+  testing::TempDir scratch_;
   // The programs see an empty settings folder (the default set) and a runtime
   // folder of their own for the instance lock.
-  std::string config_folder_;
-  std::string runtime_folder_;
-  Runner runner_;
-  std::vector<DataSet> sets_;
+  testing::TempDir config_folder_;
+  testing::TempDir runtime_folder_;
+  std::vector<DataSet> big_sets_;
+  DataSet small_set_;
 };
+
+// Runs program to its end and returns its status (128 + N for signal N);
+// a stop signal meanwhile ends it and stops the run (BenchStopped).
+int RunToEnd(const std::string& program, const testing::ChildOptions& options);
 
 }  // namespace quelbix::bench

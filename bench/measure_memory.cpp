@@ -9,14 +9,35 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bench/bench_data.h"
 #include "bench/bench_error.h"
 #include "bench/bench_limits.h"
+#include "bench/bench_files.h"
 #include "bench/bench_system.h"
+#include "tests/support/text_like.h"
 
 namespace quelbix::bench {
 
 namespace {
+
+// A run's peak resident memory and wall time, as GNU time reports them.
+struct Peak {
+  long kib = 0;
+  double seconds = 0;
+};
+
+// command under `time -f '%M %e'`.
+Peak PeakOf(const BenchSetup& setup, const std::vector<std::string>& command) {
+  const std::string report = setup.scratch() / "memory.txt";
+  std::vector<std::string> args = {"-f", "%M %e", "-o", report};
+  args.insert(args.end(), command.begin(), command.end());
+  if (RunToEnd(setup.options().time, setup.Options(args)) != 0) Fail("failed under time: " + command[0]);
+  Peak peak;
+  const std::string text = testing::AsText(testing::ReadFile(report));
+  ::unlink(report.c_str());
+  if (std::sscanf(text.c_str(), "%ld %lf", &peak.kib, &peak.seconds) != 2)
+    Fail("unexpected output of time: " + text);
+  return peak;
+}
 
 constexpr double kGiB = double(std::uint64_t{1} << 30);
 
@@ -32,7 +53,7 @@ BigFile PlanBigFile(const DataSet& text) {
   BigFile big;
   big.master_size = FileSize(text.master);
   big.copies = (std::uint64_t{4} << 30) / big.master_size;
-  big.tail = Text(4097, 3);
+  big.tail = testing::TextLike(4097, 3);
   return big;
 }
 
@@ -80,7 +101,7 @@ bool StrippedRight(const std::string& path, const DataSet& text, const BigFile& 
 }
 
 void MeasureBeyond4GiB(const BenchSetup& setup, MemoryResult& result) {
-  const DataSet& text = setup.sets()[0];
+  const DataSet& text = setup.big_sets()[0];
   const BigFile big = PlanBigFile(text);
   const std::uint64_t needed = big.Size() + (std::uint64_t{1} << 30);
   const std::uint64_t free_bytes = FreeBytes(setup.scratch().path());
@@ -92,8 +113,7 @@ void MeasureBeyond4GiB(const BenchSetup& setup, MemoryResult& result) {
   }
   const std::string path = setup.scratch() / "big.dat";
   WriteBigFile(setup, text, big, path);
-  const Runner::Peak peak = setup.runner().PeakMemory(setup.options().time, setup.scratch() / "memory.txt",
-                                                      {setup.options().quelbix, path});
+  const Peak peak = PeakOf(setup, {setup.options().quelbix, path});
   const bool ok = StrippedRight(path, text, big);
   ::unlink(path.c_str());
   result.ok = result.ok && ok;
@@ -111,15 +131,14 @@ void MeasureBeyond4GiB(const BenchSetup& setup, MemoryResult& result) {
 
 MemoryResult MeasureMemory(const BenchSetup& setup) {
   const BenchOptions& o = setup.options();
-  const std::string report = setup.scratch() / "memory.txt";
   std::printf("== peak memory, /usr/bin/time -f %%M (maximum resident set)\n");
-  const long nothing = setup.runner().PeakMemory(o.time, report, {o.nothing}).kib;
+  const long nothing = PeakOf(setup, {o.nothing}).kib;
   std::printf("%-44s %6ld KiB\n", "do-nothing C program", nothing);
 
   MemoryResult result;
-  const DataSet& text = setup.sets()[0];
+  const DataSet& text = setup.big_sets()[0];
   FreshCopy(text.master, setup.WorkFile(), o.sync);
-  const Runner::Peak peak = setup.runner().PeakMemory(o.time, report, {o.quelbix, setup.WorkFile()});
+  const Peak peak = PeakOf(setup, {o.quelbix, setup.WorkFile()});
   result.peak_big_kib = peak.kib;
   result.ok = FileEquals(setup.WorkFile(), text.expected);
   ::unlink(setup.WorkFile().c_str());

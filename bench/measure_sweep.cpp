@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "bench/bench_error.h"
+#include "bench/bench_files.h"
 #include "bench/bench_stats.h"
 #include "bench/rewrite_in_place.h"
 #include "settings/char_table.h"
@@ -53,7 +54,7 @@ double TimeRewrite(const BenchSetup& setup, const DataSet& set, std::size_t bloc
 void SweepBlockSizes(const BenchSetup& setup) {
   const int runs = setup.options().runs;
   std::printf("%-10s", "block");
-  for (const DataSet& s : setup.sets())
+  for (const DataSet& s : setup.big_sets())
     std::printf(" %13s %13s %7s", ("strip " + s.name.substr(0, 6)).c_str(),
                 ("rewrite " + s.name.substr(0, 6)).c_str(), "ratio");
   std::printf("\n");
@@ -61,7 +62,7 @@ void SweepBlockSizes(const BenchSetup& setup) {
   for (std::size_t block : {std::size_t{64} << 10, std::size_t{128} << 10, std::size_t{256} << 10,
                             std::size_t{512} << 10, kMiB, 2 * kMiB, 4 * kMiB}) {
     std::printf("%6zu KiB", block >> 10);
-    for (const DataSet& s : setup.sets()) {
+    for (const DataSet& s : setup.big_sets()) {
       Samples strip, rewrite;
       for (int run = 0; run < runs; ++run) {
         strip.Add(TimeStrip(setup, s, block, active));
@@ -80,7 +81,7 @@ void SweepKernels(const BenchSetup& setup) {
   std::printf("\nper kernel at the default block (%zu KiB), ms:\n", block >> 10);
   for (const KernelInfo& k : SupportedKernels()) {
     std::printf("  %-12s", std::string(k.name).c_str());
-    for (const DataSet& s : setup.sets()) {
+    for (const DataSet& s : setup.big_sets()) {
       Samples t;
       for (int run = 0; run < setup.options().runs; ++run) t.Add(TimeStrip(setup, s, block, k.kernel));
       std::printf("  %s %7.1f", s.name.c_str(), t.Median() * 1e3);

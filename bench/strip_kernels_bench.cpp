@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_data.h"
 #include "settings/char_table.h"
 #include "filter/kernels/strip_dispatch.h"
+#include "tests/support/text_like.h"
 
 namespace quelbix::bench {
 namespace {
@@ -55,11 +55,11 @@ void InPlace(benchmark::State& state, StripKernel kernel, const std::vector<std:
 }
 
 const std::vector<std::uint8_t>& TextData() {
-  static const std::vector<std::uint8_t> data = Text(4u << 20);
+  static const std::vector<std::uint8_t> data = testing::TextLike(4u << 20, 1);
   return data;
 }
 const std::vector<std::uint8_t>& RandomData() {
-  static const std::vector<std::uint8_t> data = Random(4u << 20);
+  static const std::vector<std::uint8_t> data = testing::RandomBytes(4u << 20, 2);
   return data;
 }
 

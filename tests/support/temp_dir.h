@@ -11,10 +11,12 @@ namespace quelbix::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A fresh folder under the system's temp folder, removed with all it holds.
+// A fresh folder under the system's temp folder (or under parent), removed
+// with all it holds.
 class TempDir {
  public:
   TempDir();
+  explicit TempDir(const std::string& parent);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
-#include "bench/bench_data.h"
+#include "tests/support/text_like.h"
 
 #include <cstring>
 
-namespace quelbix::bench {
+namespace quelbix::testing {
 
 namespace {
 
@@ -32,7 +32,9 @@ constexpr const char* kOdd[] = {"\xc3\xa9", "\xc3\xbc", "\xe2\x80\x94", "\x1b", 
 
 }  // namespace
 
-void FillText(std::uint8_t* out, std::size_t size, std::uint64_t seed) {
+Bytes TextLike(std::size_t size, std::uint64_t seed) {
+  Bytes bytes(size);
+  std::uint8_t* out = bytes.data();
   Rng rng{seed * 0x9E3779B97F4A7C15ull + 1};
   std::size_t at = 0;
   const auto put = [&](const char* text, std::size_t length) {
@@ -61,19 +63,7 @@ void FillText(std::uint8_t* out, std::size_t size, std::uint64_t seed) {
       put(kPunctuation[(r >> 48) % 10], (r >> 48) % 10 < 6 ? 1 : 2);
     }
   }
+  return bytes;
 }
 
-void FillRandom(std::uint8_t* out, std::size_t size, std::uint64_t seed) {
-  Rng rng{seed * 0xD1B54A32D192ED03ull + 7};
-  std::size_t at = 0;
-  for (; at + 8 <= size; at += 8) {
-    const std::uint64_t r = rng.Next();
-    std::memcpy(out + at, &r, 8);
-  }
-  if (at < size) {
-    const std::uint64_t r = rng.Next();
-    std::memcpy(out + at, &r, size - at);
-  }
-}
-
-}  // namespace quelbix::bench
+}  // namespace quelbix::testing
