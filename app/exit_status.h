@@ -12,7 +12,7 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitNoEditor = 2;
 // An unknown option in first place (EX_USAGE); no other outcome uses it.
 inline constexpr int kExitUsage = 64;
-// A strip stopped by signal N exits with 128 + N.
-inline constexpr int kExitSignalBase = 128;
+// A strip stopped by signal N ends by that signal (platform::DieOfSignal),
+// which a shell shows as 128 + N.
 
 }  // namespace quelbix

@@ -19,7 +19,6 @@ class HoleMap {
   explicit HoleMap(std::vector<ByteRange> holes) : holes_(std::move(holes)) {}
 
   const std::vector<ByteRange>& holes() const { return holes_; }
-  bool empty() const { return holes_.empty(); }
   // The hole that holds offset, or null.
   const ByteRange* HoleAt(std::uint64_t offset) const;
   // Where the first hole after offset begins; past the last, the maximum.

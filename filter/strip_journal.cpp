@@ -17,11 +17,18 @@ CharTable ZeroOrOne(const CharTable& table) {
 }  // namespace
 
 StripJournal::StripJournal(StripTarget& target, const CharTable& table, std::uint64_t original_length,
-                           std::uint64_t copy_area_bytes)
+                           std::uint64_t copy_area_bytes, bool durable)
     : target_(target),
       table_(ZeroOrOne(table)),
       original_length_(original_length),
-      copy_area_bytes_(std::min(copy_area_bytes, original_length)) {}
+      copy_area_bytes_(std::min(copy_area_bytes, original_length)),
+      durable_(durable) {}
+
+int StripJournal::SyncData() {
+  if (!durable_) return 0;
+  if (const int error = target_.DataSync()) return Fail("sync", error);
+  return 0;
+}
 
 int StripJournal::Fail(const char* call, int error) {
   failed_call_ = call;
@@ -69,6 +76,14 @@ int StripJournal::Save(StripRecord next) {
     record_failed_ = true;
     return Fail("record", error);
   }
+  if (durable_) {
+    if (const int error = target_.SyncRecord()) {
+      // The record may or may not be on the disk: the writes it would cover
+      // must not go ahead, and the one before it may be gone.
+      record_failed_ = true;
+      return Fail("sync", error);
+    }
+  }
   record_ = std::move(next);
   active_ = true;
   covered_end_ = record_.read_at + record_.copy_length;
@@ -106,12 +121,32 @@ int StripJournal::MoveUp(std::uint64_t read_at, std::uint64_t write_at, std::uin
       if (const int error = Save(next)) return error;
     if (const int error = Copy(read_at, length, next)) return error;
   }
+  // The writes the record before vouched for, and the copy, reach the disk
+  // before the record that counts on them.
+  if (active_ || next.copy_length > kInlineCopyBytes)
+    if (const int error = SyncData()) return error;
   return Save(std::move(next));
 }
 
 int StripJournal::Finish(std::uint64_t length) {
   if (!active_) return 0;
   return MoveUp(original_length_, length, length);
+}
+
+int StripJournal::HoldWholeResult(std::span<const std::uint8_t> result) {
+  StripRecord whole;
+  whole.stage = RecordStage::kStripping;
+  whole.original_length = original_length_;
+  whole.read_at = original_length_;
+  whole.write_at = result.size();
+  whole.table = table_;
+  whole.file = target_.Identity();
+  if (!whole.file.ok()) return Fail("fstat", whole.file.error);
+  whole.copy_at = kCopyInRecord;
+  whole.copy_length = result.size();
+  whole.inline_copy.assign(result.begin(), result.end());
+  whole.holds_result = true;
+  return Save(std::move(whole));
 }
 
 int StripJournal::Remove() {

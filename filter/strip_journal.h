@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "filter/strip_record.h"
 #include "filter/strip_target.h"
@@ -23,9 +24,12 @@ namespace quelbix {
 
 class StripJournal {
  public:
-  // copy_area_bytes must be at least the longest single write.
+  // copy_area_bytes must be at least the longest single write. durable:
+  // each record reaches the disk after the data it vouches for and before
+  // the writes it covers, so that a power cut leaves what the next run
+  // finishes; off on memory file systems, which a power cut empties anyway.
   StripJournal(StripTarget& target, const CharTable& table, std::uint64_t original_length,
-               std::uint64_t copy_area_bytes);
+               std::uint64_t copy_area_bytes, bool durable);
 
   // Takes up an interrupted strip's record: puts its copy back, so that the
   // original's bytes from its read position on are all in the file again.
@@ -38,6 +42,9 @@ class StripJournal {
   void StartMovingRest() { stage_ = RecordStage::kMovingRest; }
   // Before the cut: everything is read and the file's result is [0, length).
   int Finish(std::uint64_t length);
+  // Instead of a pass: the whole result, short enough for the record, is
+  // the record's, so that writing and cutting the file need one sync.
+  int HoldWholeResult(std::span<const std::uint8_t> result);
   // After the cut, or once the file is whole again without the record.
   int Remove();
 
@@ -56,6 +63,7 @@ class StripJournal {
   // A new record for where the pass stands.
   int MoveUp(std::uint64_t read_at, std::uint64_t write_at, std::uint64_t write_end);
   int Save(StripRecord next);
+  int SyncData();
   int Copy(std::uint64_t from, std::uint64_t length, StripRecord& next);
   int Fail(const char* call, int error);
 
@@ -63,6 +71,7 @@ class StripJournal {
   const CharTable table_;
   const std::uint64_t original_length_;
   const std::uint64_t copy_area_bytes_;
+  const bool durable_;
   RecordStage stage_ = RecordStage::kStripping;
   bool active_ = false;
   bool used_copy_area_ = false;

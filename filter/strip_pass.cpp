@@ -3,6 +3,7 @@
 #include "filter/strip_pass.h"
 
 #include <algorithm>
+#include <vector>
 #include <memory>
 #include <span>
 
@@ -215,6 +216,52 @@ StripKernel KernelOf(const StripOptions& options) {
   return options.kernel ? options.kernel : SupportedKernels().back().kernel;
 }
 
+// A record that holds the whole result: written again, cut, synced.
+PassReport FinishWholeResult(StripTarget& target, const StripRecord& record) {
+  PassReport report;
+  report.changed = true;
+  report.layout = {.stripped_end = record.write_at, .next_to_read = record.read_at, .length = record.write_at};
+  const platform::IoResult put = target.WriteAt(record.inline_copy.data(), record.inline_copy.size(), 0);
+  if (!put.ok()) {
+    Fail(report, "write", put.error);
+  } else if (const int error = target.Truncate(record.write_at)) {
+    Fail(report, "truncate", error);
+  } else if (const int synced = target.DataSync()) {
+    Fail(report, "sync", synced);
+  } else if (const int removed = target.RemoveRecord()) {
+    Fail(report, "record", removed);
+  }
+  report.record_kept = report.status != PassStatus::kDone;
+  report.record_read_at = record.read_at;
+  report.record_write_at = record.write_at;
+  report.record_original_length = record.original_length;
+  return report;
+}
+
+// A file read in one block whose result fits in the record: the record holds
+// the result, so the write and the cut need one sync between them, not one
+// before the cut too. Returns false when the file is not such a file.
+bool StripSmallFile(const PassContext& pass, StripKernel kernel) {
+  if (pass.pre.size > pass.buffer.size() || !pass.pre.holes.holes().empty() || pass.pre.size == 0) return false;
+  const platform::IoResult got = pass.target.ReadAt(pass.buffer.data(), pass.pre.size, 0);
+  if (!got.ok() || got.bytes != pass.pre.size) return false;
+  std::vector<std::uint8_t> kept(got.bytes);
+  const std::size_t count = kernel(pass.buffer.data(), got.bytes, kept.data(), pass.table);
+  if (count > kInlineCopyBytes) return false;
+  FileLayout& at = pass.report.layout;
+  at = {.stripped_end = count, .next_to_read = got.bytes, .length = got.bytes};
+  if (count == got.bytes) return true;
+  if (const int error = pass.journal.HoldWholeResult(std::span(kept).first(count))) {
+    Fail(pass.report, pass.journal.failed_call(), error);
+    at = {.length = got.bytes};
+    return true;
+  }
+  pass.report.changed = true;
+  const StripRecord& record = pass.journal.record();
+  pass.report = FinishWholeResult(pass.target, record);
+  return true;
+}
+
 }  // namespace
 
 std::size_t OffsetOfAllowed(const std::uint8_t* block, std::size_t n, const CharTable& table,
@@ -225,18 +272,19 @@ std::size_t OffsetOfAllowed(const std::uint8_t* block, std::size_t n, const Char
 }
 
 PassReport StripPass(StripTarget& target, const CharTable& table, const StripOptions& options) {
-  const Preflight pre = PrepareForPass(target, table, options.copy_area_bytes);
+  const Preflight pre = PrepareForPass(target, table, {options.copy_area_bytes, options.durable_copy_area_bytes});
   if (!pre.ok()) return Refused(pre);
   PassReport report;
   const std::size_t size = BlockSize(options, pre);
   const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[size]);
-  StripJournal journal(target, table, pre.size, pre.copy_area_bytes);
+  StripJournal journal(target, table, pre.size, pre.copy_area_bytes, pre.durable);
   const PassContext pass{target, table, options, pre, std::span(block.get(), size), journal, report};
-  RunPass(pass, KernelOf(options));
+  if (!StripSmallFile(pass, KernelOf(options))) RunPass(pass, KernelOf(options));
   return report;
 }
 
 PassReport ResumePass(StripTarget& target, const StripRecord& record, const StripOptions& options) {
+  if (record.holds_result) return FinishWholeResult(target, record);
   const CharTable& table = record.table;
   // Cut already; only the record's removal was missing.
   if (const platform::Position size = target.Size(); size.ok() && record.ReadAll() && size.value == record.write_at) {
@@ -253,7 +301,7 @@ PassReport ResumePass(StripTarget& target, const StripRecord& record, const Stri
   report.layout = {.stripped_end = record.write_at, .next_to_read = record.read_at};
   const std::size_t size = BlockSize(options, pre);
   const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[size]);
-  StripJournal journal(target, table, pre.size, pre.copy_area_bytes);
+  StripJournal journal(target, table, pre.size, pre.copy_area_bytes, pre.durable);
   const PassContext pass{target, table, options, pre, std::span(block.get(), size), journal, report};
   if (const int error = journal.Resume(record)) {
     Fail(report, journal.failed_call(), error);

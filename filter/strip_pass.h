@@ -47,6 +47,9 @@ struct StripOptions {
   // bytes a write reaches before the pass has read them, kept for the next
   // run until the progress record has moved past them. At least a block.
   std::uint64_t copy_area_bytes = 256 << 10;
+  // The same on a disk, where each new record costs two syncs: larger
+  // copies let a record cover more writes while the gap is small.
+  std::uint64_t durable_copy_area_bytes = std::uint64_t{8} << 20;
   // Told how many bytes of data are left to move before a repair that moves
   // more than long_repair_bytes, so the user can be warned.
   std::function<void(std::uint64_t bytes_to_move)> on_long_repair;

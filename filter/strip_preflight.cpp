@@ -102,6 +102,7 @@ void Prepare(StripTarget& target, const CharTable& table, Preflight& pre) {
     pre.error = facts.error;
     return;
   }
+  pre.durable = !facts.memory_only;
   CheckSpace(facts, to_fill, pre);
   if (!pre.ok()) return;
   Reserve(target, facts, to_fill, pre);
@@ -109,7 +110,7 @@ void Prepare(StripTarget& target, const CharTable& table, Preflight& pre) {
 
 }  // namespace
 
-Preflight PrepareForPass(StripTarget& target, const CharTable& table, std::uint64_t copy_area_bytes) {
+Preflight PrepareForPass(StripTarget& target, const CharTable& table, CopyAreaBytes copy_area_bytes) {
   Preflight pre;
   const platform::Position size = target.Size();
   if (!size.ok()) {
@@ -118,7 +119,8 @@ Preflight PrepareForPass(StripTarget& target, const CharTable& table, std::uint6
     return pre;
   }
   pre.size = size.value;
-  pre.copy_area_bytes = std::min(copy_area_bytes, pre.size);
+  const platform::FileSystemFacts facts = target.FileSystem();
+  pre.copy_area_bytes = std::min(facts.memory_only ? copy_area_bytes.memory : copy_area_bytes.disk, pre.size);
   if (FitLimit(target, pre)) Prepare(target, table, pre);
   return pre;
 }

@@ -22,6 +22,9 @@ struct Preflight {
   // What each copy area holds (filter/strip_journal.h): the file may grow by
   // twice as much, within the file-size limit.
   std::uint64_t copy_area_bytes = 0;
+  // The file lives on a disk, where the progress record must reach the disk
+  // in its order; a memory file system loses the file in a power cut anyway.
+  bool durable = true;
   HoleMap holes;
   std::vector<ByteRange> reserved;  // holes now allocated for the kept bytes
   // Why the pass must not start; the file is then unchanged.
@@ -35,7 +38,12 @@ struct Preflight {
 // Reads the size and the holes, checks the limits and reserves the holes
 // that the kept bytes will fill. Reserving changes no byte of the file; on
 // failure what was reserved is freed again.
-Preflight PrepareForPass(StripTarget& target, const CharTable& table, std::uint64_t copy_area_bytes);
+// copy_area_bytes: on a memory file system and on a disk.
+struct CopyAreaBytes {
+  std::uint64_t memory;
+  std::uint64_t disk;
+};
+Preflight PrepareForPass(StripTarget& target, const CharTable& table, CopyAreaBytes copy_area_bytes);
 
 // The same for the rest of an interrupted strip, by its record: the
 // original's length and copy areas are the record's.

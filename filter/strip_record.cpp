@@ -12,6 +12,8 @@ namespace {
 constexpr std::array<std::uint8_t, 8> kMagic = {'Q', 'L', 'B', 'X', 'S', 'T', 'R', 'P'};
 constexpr std::uint32_t kFormatVersion = 1;
 constexpr std::size_t kChecksumAt = kRecordSlotBytes - 8;
+// In the stage word: the inline copy is the whole result.
+constexpr std::uint32_t kHoldsResult = 0x100;
 
 // Little-endian fields at fixed offsets.
 class SlotWriter {
@@ -76,7 +78,7 @@ std::array<std::uint8_t, kRecordSlotBytes> EncodeSlot(const StripRecord& record)
   SlotWriter out(slot);
   out.Bytes(kMagic);
   out.Word(kFormatVersion, 4);
-  out.Word(static_cast<std::uint32_t>(record.stage), 4);
+  out.Word(static_cast<std::uint32_t>(record.stage) | (record.holds_result ? kHoldsResult : 0), 4);
   out.Word(record.sequence);
   out.Word(record.original_length);
   out.Word(record.copy_area_bytes);
@@ -105,7 +107,9 @@ std::optional<StripRecord> DecodeSlot(std::span<const std::uint8_t> slot) {
   if (!std::equal(magic.begin(), magic.end(), kMagic.begin())) return std::nullopt;
   if (in.Word(4) != kFormatVersion) return std::nullopt;
   StripRecord record;
-  const std::uint64_t stage = in.Word(4);
+  const std::uint64_t flags = in.Word(4);
+  record.holds_result = (flags & kHoldsResult) != 0;
+  const std::uint64_t stage = flags & ~std::uint64_t{kHoldsResult};
   if (stage != static_cast<std::uint32_t>(RecordStage::kStripping) &&
       stage != static_cast<std::uint32_t>(RecordStage::kMovingRest))
     return std::nullopt;
@@ -127,10 +131,14 @@ std::optional<StripRecord> DecodeSlot(std::span<const std::uint8_t> slot) {
   record.inline_copy.assign(copy.begin(), copy.end());
   // Positions that no strip can have left.
   const bool in_order = record.write_at <= record.read_at && record.read_at <= record.original_length &&
-                        record.copy_length <= record.original_length - record.read_at;
+                        (record.holds_result || record.copy_length <= record.original_length - record.read_at);
   const bool copy_fits = record.copy_at == kCopyInRecord ? record.copy_length == inline_length
                                                          : record.copy_length <= record.copy_area_bytes;
-  if (!in_order || !copy_fits) return std::nullopt;
+  const bool result_fits = !record.holds_result || (record.ReadAll() && record.write_at == inline_length &&
+                                                     record.copy_at == kCopyInRecord);
+  if (!in_order) return std::nullopt;
+  if (record.holds_result) return result_fits ? std::optional(record) : std::nullopt;
+  if (!copy_fits) return std::nullopt;
   return record;
 }
 

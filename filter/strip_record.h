@@ -55,6 +55,9 @@ struct StripRecord {
   CharTable table{};  // only zero and one: the set the strip began with
   platform::FileIdentity file;
   std::vector<std::uint8_t> inline_copy;  // copy_length bytes when copy_at is kCopyInRecord
+  // The inline copy is the whole result, [0, write_at), rather than the
+  // original's bytes from read_at on (which is then its end).
+  bool holds_result = false;
 
   // Where the copy areas end: the longest the file grows while the record holds.
   std::uint64_t FileEndWithCopies() const { return original_length + 2 * copy_area_bytes; }

@@ -21,6 +21,7 @@
 #include "settings/char_table.h"
 #include "platform/stop_signals.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scratch_mounts.h"
 #include "tests/support/program_sandbox.h"
 #include "tests/support/reported_layout.h"
 #include "tests/support/temp_dir.h"
@@ -32,18 +33,13 @@ using testing::Bytes;
 using testing::Child;
 using testing::ChildOptions;
 using testing::Filtered;
+using testing::LoopMount;
+using testing::ScopedMount;
+using testing::Write;
 using testing::ReadFile;
 using testing::WriteFile;
 
 constexpr std::size_t kBlock = 256 << 10;
-
-void Write(const std::string& path, const Bytes& bytes, std::uint64_t offset) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  ASSERT_GE(fd, 0) << path;
-  ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)),
-            static_cast<ssize_t>(bytes.size()));
-  ::close(fd);
-}
 
 // The allowed bytes of a file of any size, reading only its data: holes are
 // zeros, which the default set drops.
@@ -76,28 +72,6 @@ std::uint64_t AllocatedBytes(const std::string& path) {
   ::stat(path.c_str(), &info);
   return static_cast<std::uint64_t>(info.st_blocks) * 512;
 }
-
-// A mount for the life of the test, lazily detached at the end.
-class ScopedMount {
- public:
-  ScopedMount(const std::string& point, const char* type, const char* options,
-              const char* source = nullptr)
-      : point_(point) {
-    std::filesystem::create_directories(point);
-    mounted_ = ::mount(source ? source : type, point.c_str(), type, 0, options) == 0;
-    if (!mounted_) error_ = std::strerror(errno);
-  }
-  ~ScopedMount() {
-    if (mounted_) ::umount2(point_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-  const std::string& error() const { return error_; }
-
- private:
-  std::string point_;
-  bool mounted_ = false;
-  std::string error_;
-};
 
 // The pid of the one child of pid (the program under strace).
 pid_t OnlyChildOf(pid_t pid) {
@@ -256,43 +230,6 @@ CharTable NulAllowed() {
   table[0] = 1;
   return table;
 }
-
-// A file system image on a loop device, mounted for the life of the test.
-class LoopMount {
- public:
-  LoopMount(const std::string& image, const std::string& point, const char* mkfs,
-            std::vector<std::string> mkfs_options, std::uint64_t size)
-      : point_(point) {
-    Write(image, Bytes(1, 0), size - 1);
-    mkfs_options.push_back(image);
-    ChildOptions options;
-    options.args = std::move(mkfs_options);
-    if (Child(mkfs, options).Wait() != 0) return;
-    std::filesystem::create_directories(point);
-    // mount(8) sets up the loop device, and umount frees it again.
-    mounted_ = Mount(image, point);
-  }
-  ~LoopMount() {
-    if (mounted_) Unmount();
-  }
-  static bool Mount(const std::string& image, const std::string& point) {
-    ChildOptions options;
-    options.args = {"-o", "loop", image, point};
-    return Child("/bin/mount", options).Wait() == 0;
-  }
-  bool Unmount() {
-    ChildOptions options;
-    options.args = {point_};
-    mounted_ = Child("/bin/umount", options).Wait() != 0;
-    return !mounted_;
-  }
-  bool mounted() const { return mounted_; }
-  void Remounted() { mounted_ = true; }
-
- private:
-  std::string point_;
-  bool mounted_ = false;
-};
 
 // Fills the file system of folder to the last block.
 void FillUp(const std::string& path) {
@@ -541,14 +478,6 @@ TEST_F(StripFaultTest, AStripStoppedBeforeItsFirstDropGivesBackWhatItReserved) {
   EXPECT_EQ(AllocatedBytes(path), allocated);
 }
 
-// EXT4_IOC_SHUTDOWN with EXT4_GOING_FLAGS_LOGFLUSH: the journal is committed
-// and the dirty data is lost, as in a power cut.
-constexpr unsigned long kExt4Shutdown = 0x8004587d;
-constexpr std::uint32_t kLogFlush = 1;
-
-// A power cut right after a successful strip leaves the stripped file, and
-// one after a run that had nothing to drop leaves the file as it was, with
-// its time stamp.
 TEST_F(StripFaultTest, APowerCutAfterSuccessLeavesTheStrippedFile) {
   const std::string image = dir_ / "ext4.img";
   const std::string mount_point = dir_ / "ext4";
@@ -569,8 +498,8 @@ TEST_F(StripFaultTest, APowerCutAfterSuccessLeavesTheStrippedFile) {
   EXPECT_EQ(Run(Quelbix(), {clean}), 0) << Output();
   const int fd = ::open(mount_point.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
-  std::uint32_t flags = kLogFlush;
-  ASSERT_EQ(::ioctl(fd, kExt4Shutdown, &flags), 0) << std::strerror(errno);
+  std::uint32_t flags = testing::kLogFlush;
+  ASSERT_EQ(::ioctl(fd, testing::kExt4Shutdown, &flags), 0) << std::strerror(errno);
   ::close(fd);
   ASSERT_TRUE(ext4.Unmount());
   ASSERT_TRUE(LoopMount::Mount(image, mount_point));
@@ -675,13 +604,17 @@ std::vector<int> SignalsToSend() {
     if (number < SIGRTMIN || number == SIGRTMIN || number == SIGRTMAX) signals.push_back(number);
   const std::span<const int> faults = platform::FaultSignalNumbers();
   signals.insert(signals.end(), faults.begin(), faults.end());
+  // The two the C library keeps for itself, which no handler may take.
+  signals.push_back(32);
+  signals.push_back(33);
   return signals;
 }
 
 std::string SignalName(int number) {
   if (number == SIGRTMIN) return "RTMIN";
   if (number == SIGRTMAX) return "RTMAX";
-  return sigabbrev_np(number);
+  const char* name = sigabbrev_np(number);
+  return name != nullptr ? name : "SIG" + std::to_string(number);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::ValuesIn(SignalsToSend()),

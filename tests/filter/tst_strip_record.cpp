@@ -27,6 +27,7 @@ StripOptions SmallBlocks(const platform::StopRequest* stop = nullptr) {
   StripOptions options;
   options.block_size = kBlock;
   options.copy_area_bytes = 2 * kBlock;
+  options.durable_copy_area_bytes = 2 * kBlock;
   options.stop = stop;
   return options;
 }

@@ -1,0 +1,356 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+// Kills of the real program at random instants, and what another program
+// does to the file under it: the next run always leaves exactly the
+// stripped original. The seed is printed; QUELBIX_TEST_SEED repeats a run.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <thread>
+
+#include "settings/char_table.h"
+#include "tests/support/child_process.h"
+#include "tests/support/program_sandbox.h"
+#include "tests/support/scratch_mounts.h"
+#include "tests/support/temp_dir.h"
+
+namespace quelbix {
+namespace {
+
+using testing::Bytes;
+using testing::Child;
+using testing::ChildOptions;
+using testing::Filtered;
+using testing::LoopMount;
+using testing::ReadFile;
+using testing::ScopedMount;
+using testing::WriteFile;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kFileBytes = 16 << 20;
+constexpr int kTrials = 6;
+
+std::uint32_t TestSeed() {
+  static const std::uint32_t seed = [] {
+    const char* given = std::getenv("QUELBIX_TEST_SEED");
+    const std::uint32_t chosen = given ? static_cast<std::uint32_t>(std::strtoul(given, nullptr, 10))
+                                       : std::random_device{}();
+    std::cout << "QUELBIX_TEST_SEED=" << chosen << "\n";
+    return chosen;
+  }();
+  return seed;
+}
+
+// Text of letters with one byte in every `every` that the default set drops.
+Bytes TextDropping(std::size_t size, std::size_t every, std::uint32_t seed) {
+  Bytes text = testing::RandomBytes(size, seed);
+  for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<std::uint8_t>('a' + text[i] % 26);
+  for (std::size_t i = every / 2; i < size; i += every) text[i] = 0x01;
+  return text;
+}
+
+enum class Content { kText, kNearlyClean, kRandom };
+
+Bytes Make(Content content, std::uint32_t seed) {
+  switch (content) {
+    case Content::kText:
+      return TextDropping(kFileBytes, 25, seed);
+    case Content::kNearlyClean:
+      return TextDropping(kFileBytes, 1000, seed);
+    case Content::kRandom:
+      break;
+  }
+  return testing::RandomBytes(kFileBytes, seed);
+}
+
+class StripKillTest : public testing::ProgramSandbox {
+ protected:
+  int Run(std::vector<std::string> args, std::vector<std::string> env = {}) {
+    return Child(Program(), Options(std::move(args), env)).Wait();
+  }
+  // Runs quelbix on path and sends signal after delay; the exit status.
+  int RunAndSignal(const std::string& path, std::chrono::microseconds delay, int signal_number) {
+    Child child(Program(), Options({path}));
+    std::this_thread::sleep_for(delay);
+    child.Signal(signal_number);
+    return child.Wait();
+  }
+  // How long one strip of such a file takes here, to aim the kills.
+  std::chrono::microseconds StripTime(const std::string& path, const Bytes& original) {
+    WriteFile(path, original);
+    const auto start = Clock::now();
+    EXPECT_EQ(Run({path}), 0) << Output();
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+  }
+  void ExpectNextRunFinishes(const std::string& path, const Bytes& original) {
+    EXPECT_EQ(Run({path}), 0) << Output();
+    EXPECT_TRUE(ReadFile(path) == Filtered(original, DefaultSet())) << "the file is not the stripped original";
+    char value[8];
+    EXPECT_LT(::getxattr(path.c_str(), "user.quelbix.strip", value, sizeof value), 0) << "a record was left";
+  }
+  // Kills at random instants of the strip of each kind of content, in folder.
+  void KillAtRandomInstants(const std::string& folder, std::uint32_t salt) {
+    std::mt19937 random(TestSeed() + salt);
+    for (const Content content : {Content::kText, Content::kNearlyClean, Content::kRandom}) {
+      const Bytes original = Make(content, random());
+      const std::string path = folder + "/file";
+      const auto full = StripTime(path, original);
+      int mid_pass = 0;
+      for (int trial = 0; trial < kTrials; ++trial) {
+        SCOPED_TRACE("content " + std::to_string(static_cast<int>(content)) + ", trial " + std::to_string(trial));
+        WriteFile(path, original);
+        std::uniform_int_distribution<long> instant(0, full.count());
+        const int status = RunAndSignal(path, std::chrono::microseconds(instant(random)), SIGKILL);
+        if (status == 128 + SIGKILL) ++mid_pass;
+        ExpectNextRunFinishes(path, original);
+      }
+      std::cout << "content " << static_cast<int>(content) << ": " << kTrials << " kills, " << mid_pass
+                << " of them before the strip ended\n";
+    }
+  }
+};
+
+TEST_F(StripKillTest, AKillAtARandomInstantOnAMemoryFileSystem) {
+  const std::string folder = dir_ / "tmpfs";
+  ScopedMount tmpfs(folder, "tmpfs", "size=256m");
+  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
+  KillAtRandomInstants(folder, 1);
+}
+
+TEST_F(StripKillTest, AKillAtARandomInstantOnAnExt4Disk) {
+  LoopMount ext4(dir_ / "ext4.img", dir_ / "ext4", "/usr/sbin/mkfs.ext4", {"-q", "-F"}, 256 << 20);
+  ASSERT_TRUE(ext4.mounted());
+  KillAtRandomInstants(dir_ / "ext4", 2);
+}
+
+// Where the file system keeps no user attributes (ramfs), the record lives
+// in the user's state folder, and is gone once the strip is finished.
+TEST_F(StripKillTest, WithoutAttributesTheRecordLivesInTheStateFolder) {
+  const std::string folder = dir_ / "ramfs";
+  ScopedMount ramfs(folder, "ramfs", "");
+  ASSERT_TRUE(ramfs.mounted()) << ramfs.error();
+  const std::string state = dir_ / "state";
+  std::mt19937 random(TestSeed() + 3);
+  const Bytes original = Make(Content::kText, random());
+  const std::string path = folder + "/file";
+  const auto full = StripTime(path, original);
+  for (int trial = 0; trial < kTrials; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    WriteFile(path, original);
+    Child child(Program(), Options({path}, {"HOME=" + state}));
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<long>(0, full.count())(random)));
+    child.Signal(SIGKILL);
+    child.Wait();
+    EXPECT_EQ(Run({path}, {"HOME=" + state}), 0) << Output();
+    EXPECT_TRUE(ReadFile(path) == Filtered(original, DefaultSet()));
+  }
+  // Root keeps its records in /var/lib/quelbix; none is left behind.
+  const std::string records = "/var/lib/quelbix";
+  if (std::filesystem::exists(records)) {
+    for (const auto& entry : std::filesystem::directory_iterator(records)) {
+      EXPECT_FALSE(entry.path().string().ends_with(".strip")) << entry.path();
+    }
+  }
+}
+
+// A container stop: SIGTERM, then SIGKILL a little later, while the repair
+// still moves the rest down.
+TEST_F(StripKillTest, AContainerStopIsFinishedByTheNextRun) {
+  const std::string folder = dir_ / "tmpfs";
+  ScopedMount tmpfs(folder, "tmpfs", "size=256m");
+  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
+  std::mt19937 random(TestSeed() + 4);
+  const Bytes original = Make(Content::kText, random());
+  const std::string path = folder + "/file";
+  const auto full = StripTime(path, original);
+  for (int trial = 0; trial < kTrials; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    WriteFile(path, original);
+    Child child(Program(), Options({path}));
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<long>(0, full.count() / 2)(random)));
+    child.Signal(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 300)(random)));
+    child.Signal(SIGKILL);
+    child.Wait();
+    ExpectNextRunFinishes(path, original);
+  }
+}
+
+// A run killed while it finishes what a killed run left is finished in turn,
+// and says so once.
+TEST_F(StripKillTest, AKillDuringAResumeIsFinishedInTurn) {
+  const std::string folder = dir_ / "tmpfs";
+  ScopedMount tmpfs(folder, "tmpfs", "size=256m");
+  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
+  std::mt19937 random(TestSeed() + 5);
+  const Bytes original = Make(Content::kNearlyClean, random());
+  const std::string path = folder + "/file";
+  const auto full = StripTime(path, original);
+  int resumed = 0;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    WriteFile(path, original);
+    std::uniform_int_distribution<long> instant(full.count() / 4, full.count() / 2);
+    RunAndSignal(path, std::chrono::microseconds(instant(random)), SIGKILL);
+    RunAndSignal(path, std::chrono::microseconds(instant(random) / 2), SIGKILL);
+    EXPECT_EQ(Run({path}), 0) << Output();
+    EXPECT_TRUE(ReadFile(path) == Filtered(original, DefaultSet()));
+    if (Output().find("'" + path + "': finished an interrupted strip") != std::string::npos) ++resumed;
+  }
+  EXPECT_GT(resumed, 0) << "no kill left a strip to finish";
+}
+
+// The settings changed between the kill and the next run: the interrupted
+// strip is finished with its own set, then the file is stripped with the new.
+TEST_F(StripKillTest, ASetChangedAfterTheKillCountsOnlyAfterTheInterruptedStrip) {
+  const std::string path = dir_ / "file";
+  std::mt19937 random(TestSeed() + 6);
+  const Bytes original = Make(Content::kText, random());
+  const auto full = StripTime(path, original);
+  CharTable after = DefaultSet();
+  after[0x01] = 1;
+  after['e'] = 0;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    std::filesystem::remove_all(SettingsFolder());
+    WriteFile(path, original);
+    RunAndSignal(path, std::chrono::microseconds(std::uniform_int_distribution<long>(full.count() / 5, full.count() / 2)(random)),
+                 SIGKILL);
+    // A kill before the first change leaves nothing of the first set.
+    const bool unchanged = ReadFile(path) == original;
+    SaveSettings(after);
+    EXPECT_EQ(Run({path}), 0) << Output();
+    EXPECT_TRUE(ReadFile(path) == (unchanged ? Filtered(original, after) : Filtered(Filtered(original, DefaultSet()), after)));
+  }
+}
+
+// The record is kept with the file, so another user who may write the file
+// finishes root's interrupted strip.
+TEST_F(StripKillTest, AnotherUserFinishesTheInterruptedStrip) {
+  const std::string folder = dir_ / "shared";
+  ScopedMount tmpfs(folder, "tmpfs", "size=256m,mode=0777");
+  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
+  std::mt19937 random(TestSeed() + 7);
+  const Bytes original = Make(Content::kText, random());
+  const std::string path = folder + "/file";
+  const auto full = StripTime(path, original);
+  // The other user may read the settings and reach the file.
+  for (const std::string& folder : {dir_.path(), config_.path()})
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                             std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                             std::filesystem::perms::others_exec);
+  int finished_by_other = 0;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    WriteFile(path, original);
+    ::chmod(path.c_str(), 0666);
+    RunAndSignal(path, std::chrono::microseconds(std::uniform_int_distribution<long>(full.count() / 5, full.count() / 2)(random)),
+                 SIGKILL);
+    ChildOptions as_nobody = Options({"--reuid=nobody", "--regid=nogroup", "--clear-groups", Program(), path},
+                                     {"HOME=/nonexistent", "XDG_RUNTIME_DIR=" + (dir_ / "nobody-runtime")});
+    EXPECT_EQ(Child("/usr/bin/setpriv", as_nobody).Wait(), 0) << Output();
+    EXPECT_TRUE(ReadFile(path) == Filtered(original, DefaultSet()));
+    if (Output().find("finished an interrupted strip") != std::string::npos) ++finished_by_other;
+  }
+  EXPECT_GT(finished_by_other, 0) << "no kill left a strip for the other user";
+}
+
+// Another program rewrote the file after the kill: its record does not fit,
+// is dropped unused, and the file is stripped as it now stands.
+TEST_F(StripKillTest, ARecordOnAFileAnotherProgramRewroteIsNeverApplied) {
+  const std::string path = dir_ / "file";
+  std::mt19937 random(TestSeed() + 8);
+  const Bytes original = Make(Content::kNearlyClean, random());
+  const auto full = StripTime(path, original);
+  for (int trial = 0; trial < 20; ++trial) {
+    WriteFile(path, original);
+    RunAndSignal(path, full / 3, SIGKILL);
+    char value[1024];
+    if (::getxattr(path.c_str(), "user.quelbix.strip", value, sizeof value) > 0) break;
+  }
+  char value[1024];
+  ASSERT_GT(::getxattr(path.c_str(), "user.quelbix.strip", value, sizeof value), 0) << "no kill left a record";
+  // Rewritten in place, as an editor that keeps the inode does.
+  const Bytes rewritten = TextDropping(1 << 20, 50, random());
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(rewritten.data()), static_cast<std::streamsize>(rewritten.size()));
+  }
+  EXPECT_EQ(Run({path}), 1) << Output();
+  EXPECT_NE(Output().find("does not fit the file"), std::string::npos) << Output();
+  EXPECT_NE(Output().find("may hold repeated bytes"), std::string::npos) << Output();
+  EXPECT_TRUE(ReadFile(path) == Filtered(rewritten, DefaultSet()));
+  EXPECT_LT(::getxattr(path.c_str(), "user.quelbix.strip", value, sizeof value), 0);
+  EXPECT_EQ(Run({path}), 0) << Output();
+}
+
+// --check changes nothing on a file a killed strip left, and names it.
+TEST_F(StripKillTest, CheckNamesAPendingInterruptedStrip) {
+  const std::string path = dir_ / "file";
+  std::mt19937 random(TestSeed() + 9);
+  const Bytes original = Make(Content::kText, random());
+  const auto full = StripTime(path, original);
+  char value[1024];
+  for (int trial = 0; trial < 20; ++trial) {
+    WriteFile(path, original);
+    RunAndSignal(path, full / 3, SIGKILL);
+    if (::getxattr(path.c_str(), "user.quelbix.strip", value, sizeof value) > 0) break;
+  }
+  ASSERT_GT(::getxattr(path.c_str(), "user.quelbix.strip", value, sizeof value), 0) << "no kill left a record";
+  const Bytes left = ReadFile(path);
+  EXPECT_EQ(Run({"--check", path}), 1) << Output();
+  EXPECT_NE(Output().find("'" + path + "': an interrupted strip is pending; run quelbix '" + path + "' to finish it"),
+            std::string::npos)
+      << Output();
+  EXPECT_TRUE(ReadFile(path) == left);
+  ExpectNextRunFinishes(path, original);
+}
+
+// logrotate's copytruncate empties a file while it may be being stripped,
+// and other programs cut one in half: the strip never makes it grow back.
+TEST_F(StripKillTest, AFileCutByAnotherProgramNeverGrowsBack) {
+  const std::string path = dir_ / "file";
+  std::mt19937 random(TestSeed() + 10);
+  const Bytes original = Make(Content::kText, random());
+  for (const std::uint64_t cut_to : {std::uint64_t{0}, std::uint64_t{kFileBytes / 2}}) {
+    SCOPED_TRACE("cut to " + std::to_string(cut_to));
+    WriteFile(path, original);
+    // Every read held up, so the cut lands mid-pass.
+    Child strace("/usr/bin/strace", Options({"-qq", "-o", dir_ / "strace.log", "-P", path, "-e", "trace=pread64",
+                                            "-e", "inject=pread64:delay_enter=20000:when=2+", Program(), path},
+                                           {"ASAN_OPTIONS=detect_leaks=0"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut_to)), 0);
+    EXPECT_NE(strace.Wait(), 0) << Output();
+    EXPECT_NE(Output().find("another program cut the file to"), std::string::npos) << Output();
+    EXPECT_LE(std::filesystem::file_size(path), cut_to) << Output();
+  }
+}
+
+// The kernel's own files pass for regular ones; they are refused unchanged.
+TEST_F(StripKillTest, AFileOfProcIsRefusedUnchanged) {
+  {
+    std::ofstream script(dir_ / "script");
+    script << "printf 'ab\\001cd\\002ef' > /proc/sys/kernel/hostname\n"
+           << "\"$1\" /proc/sys/kernel/hostname\n"
+           << "echo \"status $?\"\n"
+           << "cat /proc/sys/kernel/hostname\n";
+  }
+  EXPECT_EQ(Child("/usr/bin/unshare", Options({"--uts", "/bin/sh", dir_ / "script", Program()})).Wait(), 0)
+      << Output();
+  EXPECT_NE(Output().find("not a file of a disk or memory file system"), std::string::npos) << Output();
+  EXPECT_NE(Output().find("status 1"), std::string::npos) << Output();
+  EXPECT_NE(Output().find("ab\001cd\002ef"), std::string::npos) << "the host name was changed: " << Output();
+}
+
+}  // namespace
+}  // namespace quelbix

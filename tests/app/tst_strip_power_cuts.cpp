@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+// Power cuts at random instants of a strip on loop-mounted ext4 and XFS (the
+// file systems' shutdown call, with and without the journal committed), then
+// a remount: the next run leaves exactly the stripped original. The seed is
+// printed; QUELBIX_TEST_SEED repeats a run.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <random>
+#include <thread>
+
+#include "settings/char_table.h"
+#include "tests/support/child_process.h"
+#include "tests/support/program_sandbox.h"
+#include "tests/support/scratch_mounts.h"
+#include "tests/support/temp_dir.h"
+
+namespace quelbix {
+namespace {
+
+using testing::Bytes;
+using testing::Child;
+using testing::Filtered;
+using testing::LoopMount;
+using testing::ReadFile;
+using testing::WriteFile;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kFileBytes = 16 << 20;
+constexpr int kTrials = 3;
+
+std::uint32_t TestSeed() {
+  static const std::uint32_t seed = [] {
+    const char* given = std::getenv("QUELBIX_TEST_SEED");
+    const std::uint32_t chosen = given ? static_cast<std::uint32_t>(std::strtoul(given, nullptr, 10))
+                                       : std::random_device{}();
+    std::cout << "QUELBIX_TEST_SEED=" << chosen << "\n";
+    return chosen;
+  }();
+  return seed;
+}
+
+Bytes TextDropping(std::size_t size, std::size_t every, std::uint32_t seed) {
+  Bytes text = testing::RandomBytes(size, seed);
+  for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<std::uint8_t>('a' + text[i] % 26);
+  for (std::size_t i = every / 2; i < size; i += every) text[i] = 0x01;
+  return text;
+}
+
+struct PowerCutCase {
+  const char* name;
+  const char* mkfs;
+  std::vector<std::string> mkfs_options;
+  std::uint32_t flags;
+  bool during_repair;  // a SIGTERM first, so the cut lands while the rest is moved down
+  friend void PrintTo(const PowerCutCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PowerCutTest : public testing::ProgramSandbox, public ::testing::WithParamInterface<PowerCutCase> {
+ protected:
+  int Run(const std::string& path) { return Child(Program(), Options({path})).Wait(); }
+};
+
+TEST_P(PowerCutTest, TheNextRunAfterARemountFinishesExactly) {
+  const PowerCutCase& c = GetParam();
+  const std::string image = dir_ / "disk.img";
+  const std::string point = dir_ / "disk";
+  LoopMount disk(image, point, c.mkfs, c.mkfs_options, 512 << 20);
+  ASSERT_TRUE(disk.mounted());
+  std::mt19937 random(TestSeed() + static_cast<std::uint32_t>(std::hash<std::string>{}(c.name)));
+  const std::string path = point + "/file";
+  int trial = 0;
+  for (const std::size_t every : {std::size_t{25}, std::size_t{1000}, std::size_t{0}}) {
+    const Bytes original = every == 0 ? testing::RandomBytes(kFileBytes, random()) : TextDropping(kFileBytes, every, random());
+    WriteFile(path, original);
+    ::sync();
+    const auto start = Clock::now();
+    ASSERT_EQ(Run(path), 0) << Output();
+    const long full = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+    for (int i = 0; i < kTrials; ++i, ++trial) {
+      SCOPED_TRACE("trial " + std::to_string(trial) + " (one drop in " + std::to_string(every) + ")");
+      WriteFile(path, original);
+      ::sync();
+      Child strip(Program(), Options({path}));
+      std::uniform_int_distribution<long> instant(0, full);
+      if (c.during_repair) {
+        std::this_thread::sleep_for(std::chrono::microseconds(instant(random) / 2));
+        strip.Signal(SIGTERM);
+        std::this_thread::sleep_for(std::chrono::microseconds(instant(random) / 4));
+      } else {
+        std::this_thread::sleep_for(std::chrono::microseconds(instant(random)));
+      }
+      ASSERT_EQ(testing::CutPower(point, c.flags), 0) << std::strerror(errno);
+      strip.Wait();
+      ASSERT_TRUE(disk.Unmount());
+      ASSERT_TRUE(LoopMount::Mount(image, point));
+      disk.Remounted();
+      EXPECT_EQ(Run(path), 0) << Output();
+      EXPECT_TRUE(ReadFile(path) == Filtered(original, DefaultSet())) << "the file is not the stripped original";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileSystems, PowerCutTest,
+    ::testing::Values(
+        PowerCutCase{"ext4_journal_committed", "/usr/sbin/mkfs.ext4", {"-q", "-F"}, testing::kLogFlush, false},
+        PowerCutCase{"ext4_journal_lost", "/usr/sbin/mkfs.ext4", {"-q", "-F"}, testing::kNoLogFlush, false},
+        PowerCutCase{"ext4_during_repair", "/usr/sbin/mkfs.ext4", {"-q", "-F"}, testing::kNoLogFlush, true},
+        PowerCutCase{"xfs_journal_committed", "/usr/sbin/mkfs.xfs", {"-q", "-f"}, testing::kLogFlush, false},
+        PowerCutCase{"xfs_journal_lost", "/usr/sbin/mkfs.xfs", {"-q", "-f"}, testing::kNoLogFlush, false},
+        PowerCutCase{"xfs_during_repair", "/usr/sbin/mkfs.xfs", {"-q", "-f"}, testing::kLogFlush, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quelbix

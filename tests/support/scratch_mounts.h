@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+// File systems of a test's own: a memory file system or a loop-mounted
+// image, unmounted (and the loop device freed) when the test ends.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace quelbix::testing {
+
+inline void Write(const std::string& path, const Bytes& bytes, std::uint64_t offset) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)),
+            static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+// A mount for the life of the test, lazily detached at the end.
+class ScopedMount {
+ public:
+  ScopedMount(const std::string& point, const char* type, const char* options,
+              const char* source = nullptr)
+      : point_(point) {
+    std::filesystem::create_directories(point);
+    mounted_ = ::mount(source ? source : type, point.c_str(), type, 0, options) == 0;
+    if (!mounted_) error_ = std::strerror(errno);
+  }
+  ~ScopedMount() {
+    if (mounted_) ::umount2(point_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string point_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+// A file system image on a loop device, mounted for the life of the test.
+class LoopMount {
+ public:
+  LoopMount(const std::string& image, const std::string& point, const char* mkfs,
+            std::vector<std::string> mkfs_options, std::uint64_t size)
+      : point_(point) {
+    Write(image, Bytes(1, 0), size - 1);
+    mkfs_options.push_back(image);
+    ChildOptions options;
+    options.args = std::move(mkfs_options);
+    if (Child(mkfs, options).Wait() != 0) return;
+    std::filesystem::create_directories(point);
+    // mount(8) sets up the loop device, and umount frees it again.
+    mounted_ = Mount(image, point);
+  }
+  ~LoopMount() {
+    if (mounted_) Unmount();
+  }
+  static bool Mount(const std::string& image, const std::string& point) {
+    ChildOptions options;
+    options.args = {"-o", "loop", image, point};
+    return Child("/bin/mount", options).Wait() == 0;
+  }
+  bool Unmount() {
+    ChildOptions options;
+    options.args = {point_};
+    mounted_ = Child("/bin/umount", options).Wait() != 0;
+    return !mounted_;
+  }
+  bool mounted() const { return mounted_; }
+  void Remounted() { mounted_ = true; }
+
+ private:
+  std::string point_;
+  bool mounted_ = false;
+};
+
+// EXT4_IOC_SHUTDOWN with EXT4_GOING_FLAGS_LOGFLUSH: the journal is committed
+// and the dirty data is lost, as in a power cut.
+// XFS_IOC_GOINGDOWN has the same number and the same flags.
+constexpr unsigned long kExt4Shutdown = 0x8004587d;
+constexpr std::uint32_t kLogFlush = 1;
+// The journal is not committed either: what it held is lost too.
+constexpr std::uint32_t kNoLogFlush = 2;
+
+// Cuts the power of the file system mounted at point: nothing that was not
+// on the disk yet survives. Returns 0 or the errno.
+inline int CutPower(const std::string& point, std::uint32_t flags) {
+  const int fd = ::open(point.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int result = ::ioctl(fd, kExt4Shutdown, &flags) == 0 ? 0 : errno;
+  ::close(fd);
+  return result;
+}
+
+// A power cut right after a successful strip leaves the stripped file, and
+// one after a run that had nothing to drop leaves the file as it was, with
+// its time stamp.
+}  // namespace quelbix::testing
