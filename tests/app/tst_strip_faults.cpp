@@ -32,6 +32,8 @@ namespace {
 using testing::Bytes;
 using testing::Child;
 using testing::ChildOptions;
+using testing::CountInFile;
+using testing::OnlyChildOf;
 using testing::Filtered;
 using testing::LoopMount;
 using testing::ScopedMount;
@@ -71,23 +73,6 @@ std::uint64_t AllocatedBytes(const std::string& path) {
   struct stat info {};
   ::stat(path.c_str(), &info);
   return static_cast<std::uint64_t>(info.st_blocks) * 512;
-}
-
-// The pid of the one child of pid (the program under strace).
-pid_t OnlyChildOf(pid_t pid) {
-  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-  pid_t child = 0;
-  children >> child;
-  return child;
-}
-
-int CountInFile(const std::string& path, const std::string& needle) {
-  std::ifstream in(path);
-  std::string line;
-  int count = 0;
-  while (std::getline(in, line))
-    if (line.find(needle) != std::string::npos) ++count;
-  return count;
 }
 
 class StripFaultTest : public testing::ProgramSandbox {

@@ -115,4 +115,20 @@ bool BlockedOnFlock(pid_t pid) {
   return false;
 }
 
+pid_t OnlyChildOf(pid_t pid) {
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  pid_t child = 0;
+  children >> child;
+  return child;
+}
+
+int CountInFile(const std::string& path, const std::string& needle) {
+  std::ifstream in(path);
+  std::string line;
+  int count = 0;
+  while (std::getline(in, line))
+    if (line.find(needle) != std::string::npos) ++count;
+  return count;
+}
+
 }  // namespace quelbix::testing

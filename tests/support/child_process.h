@@ -54,6 +54,12 @@ bool PollUntil(Predicate predicate, std::chrono::milliseconds timeout = std::chr
   return true;
 }
 
+// The pid of the one child of pid (the program under strace).
+pid_t OnlyChildOf(pid_t pid);
+
+// How many lines of the file at path hold needle.
+int CountInFile(const std::string& path, const std::string& needle);
+
 // True while pid waits for an flock (a "->" line of /proc/locks).
 bool BlockedOnFlock(pid_t pid);
 
