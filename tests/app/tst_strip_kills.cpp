@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "tests/support/program_sandbox.h"
 #include "tests/support/scratch_mounts.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_like.h"
 
 namespace quelbix {
 namespace {
@@ -39,33 +41,14 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kFileBytes = 16 << 20;
 constexpr int kTrials = 6;
 
-std::uint32_t TestSeed() {
-  static const std::uint32_t seed = [] {
-    const char* given = std::getenv("QUELBIX_TEST_SEED");
-    const std::uint32_t chosen = given ? static_cast<std::uint32_t>(std::strtoul(given, nullptr, 10))
-                                       : std::random_device{}();
-    std::cout << "QUELBIX_TEST_SEED=" << chosen << "\n";
-    return chosen;
-  }();
-  return seed;
-}
-
-// Text of letters with one byte in every `every` that the default set drops.
-Bytes TextDropping(std::size_t size, std::size_t every, std::uint32_t seed) {
-  Bytes text = testing::RandomBytes(size, seed);
-  for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<std::uint8_t>('a' + text[i] % 26);
-  for (std::size_t i = every / 2; i < size; i += every) text[i] = 0x01;
-  return text;
-}
-
 enum class Content { kText, kNearlyClean, kRandom };
 
 Bytes Make(Content content, std::uint32_t seed) {
   switch (content) {
     case Content::kText:
-      return TextDropping(kFileBytes, 25, seed);
+      return testing::LettersDropping(kFileBytes, 25, seed);
     case Content::kNearlyClean:
-      return TextDropping(kFileBytes, 1000, seed);
+      return testing::LettersDropping(kFileBytes, 1000, seed);
     case Content::kRandom:
       break;
   }
@@ -74,6 +57,12 @@ Bytes Make(Content content, std::uint32_t seed) {
 
 class StripKillTest : public testing::ProgramSandbox {
  protected:
+  // A tmpfs at folder for the rest of the test.
+  bool MountMemory(const std::string& folder, const char* options) {
+    tmpfs_.emplace(folder, "tmpfs", options);
+    if (!tmpfs_->mounted()) ADD_FAILURE() << tmpfs_->error();
+    return tmpfs_->mounted();
+  }
   int Run(std::vector<std::string> args, std::vector<std::string> env = {}) {
     return Child(Program(), Options(std::move(args), env)).Wait();
   }
@@ -111,7 +100,7 @@ class StripKillTest : public testing::ProgramSandbox {
   }
   // Kills at random instants of the strip of each kind of content, in folder.
   void KillAtRandomInstants(const std::string& folder, std::uint32_t salt) {
-    std::mt19937 random(TestSeed() + salt);
+    std::mt19937 random(testing::TrialSeed() + salt);
     for (const Content content : {Content::kText, Content::kNearlyClean, Content::kRandom}) {
       const Bytes original = Make(content, random());
       const std::string path = folder + "/file";
@@ -129,12 +118,13 @@ class StripKillTest : public testing::ProgramSandbox {
                 << " of them before the strip ended\n";
     }
   }
+
+  std::optional<ScopedMount> tmpfs_;
 };
 
 TEST_F(StripKillTest, AKillAtARandomInstantOnAMemoryFileSystem) {
   const std::string folder = dir_ / "tmpfs";
-  ScopedMount tmpfs(folder, "tmpfs", "size=256m");
-  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
+  ASSERT_TRUE(MountMemory(folder, "size=256m"));
   KillAtRandomInstants(folder, 1);
 }
 
@@ -151,7 +141,7 @@ TEST_F(StripKillTest, WithoutAttributesTheRecordLivesInTheStateFolder) {
   ScopedMount ramfs(folder, "ramfs", "");
   ASSERT_TRUE(ramfs.mounted()) << ramfs.error();
   const std::string state = dir_ / "state";
-  std::mt19937 random(TestSeed() + 3);
+  std::mt19937 random(testing::TrialSeed() + 3);
   const Bytes original = Make(Content::kText, random());
   const std::string path = folder + "/file";
   const auto full = StripTime(path, original);
@@ -178,9 +168,8 @@ TEST_F(StripKillTest, WithoutAttributesTheRecordLivesInTheStateFolder) {
 // still moves the rest down.
 TEST_F(StripKillTest, AContainerStopIsFinishedByTheNextRun) {
   const std::string folder = dir_ / "tmpfs";
-  ScopedMount tmpfs(folder, "tmpfs", "size=256m");
-  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
-  std::mt19937 random(TestSeed() + 4);
+  ASSERT_TRUE(MountMemory(folder, "size=256m"));
+  std::mt19937 random(testing::TrialSeed() + 4);
   const Bytes original = Make(Content::kText, random());
   const std::string path = folder + "/file";
   const auto full = StripTime(path, original);
@@ -201,9 +190,8 @@ TEST_F(StripKillTest, AContainerStopIsFinishedByTheNextRun) {
 // and says so once.
 TEST_F(StripKillTest, AKillDuringAResumeIsFinishedInTurn) {
   const std::string folder = dir_ / "tmpfs";
-  ScopedMount tmpfs(folder, "tmpfs", "size=256m");
-  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
-  std::mt19937 random(TestSeed() + 5);
+  ASSERT_TRUE(MountMemory(folder, "size=256m"));
+  std::mt19937 random(testing::TrialSeed() + 5);
   const Bytes original = Make(Content::kNearlyClean, random());
   const std::string path = folder + "/file";
   const auto full = StripTime(path, original);
@@ -226,7 +214,7 @@ TEST_F(StripKillTest, AKillDuringAResumeIsFinishedInTurn) {
 // strip is finished with its own set, then the file is stripped with the new.
 TEST_F(StripKillTest, ASetChangedAfterTheKillCountsOnlyAfterTheInterruptedStrip) {
   const std::string path = dir_ / "file";
-  std::mt19937 random(TestSeed() + 6);
+  std::mt19937 random(testing::TrialSeed() + 6);
   const Bytes original = Make(Content::kText, random());
   CharTable after = DefaultSet();
   after[0x01] = 1;
@@ -247,9 +235,8 @@ TEST_F(StripKillTest, ASetChangedAfterTheKillCountsOnlyAfterTheInterruptedStrip)
 // finishes root's interrupted strip.
 TEST_F(StripKillTest, AnotherUserFinishesTheInterruptedStrip) {
   const std::string folder = dir_ / "shared";
-  ScopedMount tmpfs(folder, "tmpfs", "size=256m,mode=0777");
-  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
-  std::mt19937 random(TestSeed() + 7);
+  ASSERT_TRUE(MountMemory(folder, "size=256m,mode=0777"));
+  std::mt19937 random(testing::TrialSeed() + 7);
   const Bytes original = Make(Content::kText, random());
   const std::string path = folder + "/file";
   // The other user may read the settings and reach the file.
@@ -276,14 +263,14 @@ TEST_F(StripKillTest, AnotherUserFinishesTheInterruptedStrip) {
 // is dropped unused, and the file is stripped as it now stands.
 TEST_F(StripKillTest, ARecordOnAFileAnotherProgramRewroteIsNeverApplied) {
   const std::string path = dir_ / "file";
-  std::mt19937 random(TestSeed() + 8);
+  std::mt19937 random(testing::TrialSeed() + 8);
   const Bytes original = Make(Content::kNearlyClean, random());
   WriteFile(path, original);
   KillMidPass(path);
   char value[1024];
   ASSERT_GT(::getxattr(path.c_str(), "user.quelbix.strip", value, sizeof value), 0) << "no kill left a record";
   // Rewritten in place, as an editor that keeps the inode does.
-  const Bytes rewritten = TextDropping(1 << 20, 50, random());
+  const Bytes rewritten = testing::LettersDropping(1 << 20, 50, random());
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(rewritten.data()), static_cast<std::streamsize>(rewritten.size()));
@@ -299,7 +286,7 @@ TEST_F(StripKillTest, ARecordOnAFileAnotherProgramRewroteIsNeverApplied) {
 // --check changes nothing on a file a killed strip left, and names it.
 TEST_F(StripKillTest, CheckNamesAPendingInterruptedStrip) {
   const std::string path = dir_ / "file";
-  std::mt19937 random(TestSeed() + 9);
+  std::mt19937 random(testing::TrialSeed() + 9);
   const Bytes original = Make(Content::kText, random());
   char value[1024];
   WriteFile(path, original);
@@ -318,7 +305,7 @@ TEST_F(StripKillTest, CheckNamesAPendingInterruptedStrip) {
 // and other programs cut one in half: the strip never makes it grow back.
 TEST_F(StripKillTest, AFileCutByAnotherProgramNeverGrowsBack) {
   const std::string path = dir_ / "file";
-  std::mt19937 random(TestSeed() + 10);
+  std::mt19937 random(testing::TrialSeed() + 10);
   const Bytes original = Make(Content::kText, random());
   for (const std::uint64_t cut_to : {std::uint64_t{0}, std::uint64_t{kFileBytes / 2}}) {
     SCOPED_TRACE("cut to " + std::to_string(cut_to));

@@ -20,6 +20,7 @@
 #include "tests/support/program_sandbox.h"
 #include "tests/support/scratch_mounts.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_like.h"
 
 namespace quelbix {
 namespace {
@@ -34,24 +35,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kFileBytes = 16 << 20;
 constexpr int kTrials = 3;
-
-std::uint32_t TestSeed() {
-  static const std::uint32_t seed = [] {
-    const char* given = std::getenv("QUELBIX_TEST_SEED");
-    const std::uint32_t chosen = given ? static_cast<std::uint32_t>(std::strtoul(given, nullptr, 10))
-                                       : std::random_device{}();
-    std::cout << "QUELBIX_TEST_SEED=" << chosen << "\n";
-    return chosen;
-  }();
-  return seed;
-}
-
-Bytes TextDropping(std::size_t size, std::size_t every, std::uint32_t seed) {
-  Bytes text = testing::RandomBytes(size, seed);
-  for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<std::uint8_t>('a' + text[i] % 26);
-  for (std::size_t i = every / 2; i < size; i += every) text[i] = 0x01;
-  return text;
-}
 
 struct PowerCutCase {
   const char* name;
@@ -73,11 +56,11 @@ TEST_P(PowerCutTest, TheNextRunAfterARemountFinishesExactly) {
   const std::string point = dir_ / "disk";
   LoopMount disk(image, point, c.mkfs, c.mkfs_options, 512 << 20);
   ASSERT_TRUE(disk.mounted());
-  std::mt19937 random(TestSeed() + static_cast<std::uint32_t>(std::hash<std::string>{}(c.name)));
+  std::mt19937 random(testing::TrialSeed() + static_cast<std::uint32_t>(std::hash<std::string>{}(c.name)));
   const std::string path = point + "/file";
   int trial = 0;
   for (const std::size_t every : {std::size_t{25}, std::size_t{1000}, std::size_t{0}}) {
-    const Bytes original = every == 0 ? testing::RandomBytes(kFileBytes, random()) : TextDropping(kFileBytes, every, random());
+    const Bytes original = every == 0 ? testing::RandomBytes(kFileBytes, random()) : testing::LettersDropping(kFileBytes, every, random());
     WriteFile(path, original);
     ::sync();
     const auto start = Clock::now();

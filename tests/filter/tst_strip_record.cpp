@@ -12,6 +12,7 @@
 #include "platform/stop_signals.h"
 #include "settings/char_table.h"
 #include "tests/support/memory_target.h"
+#include "tests/support/text_like.h"
 
 namespace quelbix {
 namespace {
@@ -46,14 +47,6 @@ struct ContentCase {
   Bytes content;
   friend void PrintTo(const ContentCase& c, std::ostream* os) { *os << c.name; }
 };
-
-// A block of text with one byte in every `every` that the default set drops.
-Bytes TextDropping(std::size_t size, std::size_t every, unsigned seed) {
-  Bytes text = testing::RandomBytes(size, seed);
-  for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<std::uint8_t>('a' + text[i] % 26);
-  for (std::size_t i = every / 2; i < size; i += every) text[i] = 0x01;
-  return text;
-}
 
 class KillTest : public ::testing::TestWithParam<ContentCase> {};
 
@@ -106,17 +99,17 @@ TEST_P(KillTest, AKillDuringTheRepairIsFinishedByTheNextRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Contents, KillTest,
-    ::testing::Values(ContentCase{"text_4_percent_dropped", TextDropping(9 * kBlock + 123, 25, 1)},
-                      ContentCase{"nearly_clean", TextDropping(9 * kBlock + 77, 1000, 2)},
+    ::testing::Values(ContentCase{"text_4_percent_dropped", testing::LettersDropping(9 * kBlock + 123, 25, 1)},
+                      ContentCase{"nearly_clean", testing::LettersDropping(9 * kBlock + 77, 1000, 2)},
                       ContentCase{"random", testing::RandomBytes(9 * kBlock + 5, 3)},
-                      ContentCase{"tiny", TextDropping(100, 7, 4)}),
+                      ContentCase{"tiny", testing::LettersDropping(100, 7, 4)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A run killed while it takes up an earlier run's record leaves a record
 // that the run after it takes up.
 TEST(StripRecordTest, AKillWhileFinishingAnEarlierStripIsFinishedInTurn) {
   const CharTable table = DefaultSet();
-  const Bytes original = TextDropping(12 * kBlock + 9, 40, 5);
+  const Bytes original = testing::LettersDropping(12 * kBlock + 9, 40, 5);
   MemoryTarget first(original);
   first.kill_at_change = 9;
   EXPECT_THROW(StripPass(first, table, SmallBlocks()), Killed);
@@ -142,7 +135,7 @@ TEST(StripRecordTest, TheInterruptedStripKeepsTheSetItBeganWith) {
   CharTable after = DefaultSet();
   after['q'] = 0;
   after[0x01] = 1;  // allowed now, but the interrupted strip dropped it
-  const Bytes original = TextDropping(10 * kBlock, 30, 6);
+  const Bytes original = testing::LettersDropping(10 * kBlock, 30, 6);
   MemoryTarget target(original);
   target.kill_at_change = 12;
   EXPECT_THROW(StripPass(target, before, SmallBlocks()), Killed);
@@ -154,11 +147,11 @@ TEST(StripRecordTest, TheInterruptedStripKeepsTheSetItBeganWith) {
 // Another program rewrote the file after the kill: the record does not fit
 // and is never applied.
 TEST(StripRecordTest, ARecordThatNoLongerFitsTheFileIsDropped) {
-  const Bytes original = TextDropping(10 * kBlock, 30, 7);
+  const Bytes original = testing::LettersDropping(10 * kBlock, 30, 7);
   MemoryTarget killed(original);
   killed.kill_at_change = 8;
   EXPECT_THROW(StripPass(killed, DefaultSet(), SmallBlocks()), Killed);
-  const Bytes rewritten = TextDropping(3 * kBlock, 30, 8);
+  const Bytes rewritten = testing::LettersDropping(3 * kBlock, 30, 8);
   MemoryTarget target(rewritten);
   ASSERT_EQ(target.SaveRecord(killed.record()), 0);
   const EarlierStrip earlier = FinishEarlierStrip(target, SmallBlocks());

@@ -40,6 +40,8 @@ class ScopedMount {
     mounted_ = ::mount(source ? source : type, point.c_str(), type, 0, options) == 0;
     if (!mounted_) error_ = std::strerror(errno);
   }
+  ScopedMount(const ScopedMount&) = delete;
+  ScopedMount& operator=(const ScopedMount&) = delete;
   ~ScopedMount() {
     if (mounted_) ::umount2(point_.c_str(), MNT_DETACH);
   }
@@ -67,6 +69,8 @@ class LoopMount {
     // mount(8) sets up the loop device, and umount frees it again.
     mounted_ = Mount(image, point);
   }
+  LoopMount(const LoopMount&) = delete;
+  LoopMount& operator=(const LoopMount&) = delete;
   ~LoopMount() {
     if (mounted_) Unmount();
   }

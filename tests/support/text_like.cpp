@@ -2,7 +2,10 @@
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 #include "tests/support/text_like.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
+#include <random>
 
 namespace quelbix::testing {
 
@@ -64,6 +67,24 @@ Bytes TextLike(std::size_t size, std::uint64_t seed) {
     }
   }
   return bytes;
+}
+
+Bytes LettersDropping(std::size_t size, std::size_t every, std::uint32_t seed) {
+  Bytes text = RandomBytes(size, seed);
+  for (std::uint8_t& byte : text) byte = static_cast<std::uint8_t>('a' + byte % 26);
+  for (std::size_t i = every / 2; i < size; i += every) text[i] = 0x01;
+  return text;
+}
+
+std::uint32_t TrialSeed() {
+  static const std::uint32_t seed = [] {
+    const char* given = std::getenv("QUELBIX_TEST_SEED");
+    const std::uint32_t chosen =
+        given ? static_cast<std::uint32_t>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
+    std::cout << "QUELBIX_TEST_SEED=" << chosen << "\n";
+    return chosen;
+  }();
+  return seed;
 }
 
 }  // namespace quelbix::testing

@@ -15,4 +15,12 @@ namespace quelbix::testing {
 // control byte, which the default set drops: about 2% of the bytes go.
 Bytes TextLike(std::size_t size, std::uint64_t seed);
 
+// Letters with one byte in every `every` that the default set drops (0x01):
+// 25 for text with 4% dropped, 1000 for a nearly clean file.
+Bytes LettersDropping(std::size_t size, std::size_t every, std::uint32_t seed);
+
+// The seed of a test's random trials, printed once so that a failure can be
+// repeated: $QUELBIX_TEST_SEED when set, else a fresh one.
+std::uint32_t TrialSeed();
+
 }  // namespace quelbix::testing
