@@ -2,11 +2,12 @@
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 #include "app/check_command.h"
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 
+#include "app/flush_stdout.h"
 #include "app/instance_start.h"
+#include "app/messages.h"
 #include "filter/check_file.h"
 #include "settings/file_error.h"
 #include "settings/settings_file.h"
@@ -27,7 +28,7 @@ constexpr int kCheckTrouble = 2;
 int RunCheck(const std::vector<std::string>& files) {
   const KernelChoice& choice = KernelFromEnvironment();
   if (!choice.kernel) {
-    std::fprintf(stderr, "quelbix: %s\n", choice.error.c_str());
+    Say(choice.error);
     return kCheckTrouble;
   }
   const InstanceLock lock = StartInstance();
@@ -35,7 +36,7 @@ int RunCheck(const std::vector<std::string>& files) {
   try {
     table = LoadSettings();
   } catch (const FileError& error) {
-    std::fprintf(stderr, "quelbix: %s\n", error.what());
+    Say(error.what());
     return kCheckTrouble;
   }
   int status = kCheckClean;
@@ -44,7 +45,7 @@ int RunCheck(const std::vector<std::string>& files) {
     const std::string name = platform::QuoteName(file);
     if (report.error != 0) {
       std::fflush(stdout);
-      std::fprintf(stderr, "quelbix: cannot read %s: %s\n", name.c_str(), platform::ErrorText(report.error).c_str());
+      Say("cannot read " + name + ": " + platform::ErrorText(report.error));
       status = kCheckTrouble;
       continue;
     }
@@ -53,10 +54,7 @@ int RunCheck(const std::vector<std::string>& files) {
                 name.c_str(), report.not_allowed, report.size, report.first_offset);
     if (status == kCheckClean) status = kCheckFound;
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "quelbix: write error: %s\n", platform::ErrorText(errno).c_str());
-    return kCheckTrouble;
-  }
+  if (!FlushStdout()) return kCheckTrouble;
   return status;
 }
 

@@ -13,6 +13,7 @@
 
 #include "app/editor_arguments.h"
 #include "app/exit_status.h"
+#include "app/messages.h"
 #include "app/version.h"
 #include "platform/error_text.h"
 
@@ -51,7 +52,7 @@ std::string EditorPath() {
 
 int Unshown(const EditorRequest& request, const std::string& reason) {
   for (const std::string& message : request.messages) std::fprintf(stderr, "%s\n", message.c_str());
-  std::fprintf(stderr, "quelbix: cannot show the editor: %s\n", reason.c_str());
+  Say("cannot show the editor: " + reason);
   return request.exit_status != kExitOk ? request.exit_status : kExitNoEditor;
 }
 

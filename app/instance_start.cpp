@@ -4,18 +4,15 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-
+#include "app/messages.h"
 #include "platform/xdg_dirs.h"
 
 namespace quelbix {
 
 namespace {
 
-void Warn(const std::string& text) { std::fprintf(stderr, "quelbix: warning: %s\n", text.c_str()); }
-
 void SayWhoIsWaitedFor() {
-  std::fputs("quelbix: waiting for another quelbix (an open editor or a strip) to finish\n", stderr);
+  Say("waiting for another quelbix (an open editor or a strip) to finish");
 }
 
 }  // namespace

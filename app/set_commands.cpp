@@ -12,11 +12,12 @@
 #include <string>
 
 #include "app/exit_status.h"
+#include "app/flush_stdout.h"
 #include "app/instance_start.h"
+#include "app/messages.h"
 #include "settings/byte_list.h"
 #include "settings/file_error.h"
 #include "settings/settings_file.h"
-#include "platform/error_text.h"
 #include "platform/quoted_name.h"
 
 namespace quelbix {
@@ -26,7 +27,7 @@ namespace {
 using Request = CommandLine::Request;
 
 int SettingsError(const FileError& error) {
-  std::fprintf(stderr, "quelbix: %s\n", error.what());
+  Say(error.what());
   return kExitFailure;
 }
 
@@ -62,8 +63,8 @@ bool MayWriteSettings(const CommandLine& line) {
   const std::string folder = NearestExistingFolder(SettingsFolderName());
   if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0) return true;
   if (errno != EACCES && errno != EPERM) return true;  // the save says why
-  std::fprintf(stderr, "quelbix: the settings folder %s is not writable; saving the set needs root: %s\n",
-               platform::QuoteName(folder).c_str(), WithSudo(line).c_str());
+  Say("the settings folder " + platform::QuoteName(folder) + " is not writable; saving the set needs root: " +
+      WithSudo(line));
   return false;
 }
 
@@ -103,15 +104,11 @@ int ShowAllowedSet() {
     return SettingsError(error);
   }
   std::printf("%s\n", FormatByteList(table).c_str());
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "quelbix: write error: %s\n", platform::ErrorText(errno).c_str());
-    return kExitFailure;
-  }
+  if (!FlushStdout()) return kExitFailure;
   if (IsSettingsFile(file))
-    std::fprintf(stderr, "quelbix: the allowed set of the settings file %s\n", platform::QuoteName(file).c_str());
+    Say("the allowed set of the settings file " + platform::QuoteName(file));
   else
-    std::fprintf(stderr, "quelbix: the built-in set (there is no settings file %s)\n",
-                 platform::QuoteName(file).c_str());
+    Say("the built-in set (there is no settings file " + platform::QuoteName(file) + ")");
   return kExitOk;
 }
 

@@ -2,7 +2,6 @@
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 #include "app/startup.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -10,15 +9,16 @@
 #include "app/command_line.h"
 #include "app/editor_launch.h"
 #include "app/exit_status.h"
+#include "app/flush_stdout.h"
 #include "app/instance_lock.h"
 #include "app/instance_start.h"
+#include "app/messages.h"
 #include "app/strip_command.h"
 #include "app/set_commands.h"
 #include "settings/char_table.h"
 #include "settings/file_error.h"
 #include "settings/settings_file.h"
 #include "filter/kernels/strip_dispatch.h"
-#include "platform/error_text.h"
 #include "platform/quoted_name.h"
 #include "platform/stop_signals.h"
 
@@ -29,15 +29,11 @@ namespace {
 // Like coreutils: output that cannot be written is an error, not a success.
 int PrintAndExit(const std::string& text) {
   std::fputs(text.c_str(), stdout);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "quelbix: write error: %s\n", platform::ErrorText(errno).c_str());
-    return kExitFailure;
-  }
-  return kExitOk;
+  return FlushStdout() ? kExitOk : kExitFailure;
 }
 
 void NotStripped(const std::string& file) {
-  std::fprintf(stderr, "quelbix: %s was not stripped\n", platform::QuoteName(file).c_str());
+  Say(platform::QuoteName(file) + " was not stripped");
 }
 
 // The kernel of $QUELBIX_KERNEL, resolved once for the run. One that this
@@ -46,7 +42,7 @@ void NotStripped(const std::string& file) {
 const KernelInfo* ForcedKernel(const std::optional<std::string>& file) {
   const KernelChoice& choice = KernelFromEnvironment();
   if (choice.kernel || !file) return choice.kernel;
-  std::fprintf(stderr, "quelbix: %s\n", choice.error.c_str());
+  Say(choice.error);
   NotStripped(*file);
   return nullptr;
 }
@@ -54,7 +50,7 @@ const KernelInfo* ForcedKernel(const std::optional<std::string>& file) {
 // The table cannot be trusted: a strip would use a set that was never saved.
 // The lock stays held, also by the editor that shows the error in its box.
 int SettingsUnreadable(const CommandLine& line, const InstanceLock& lock, const FileError& error) {
-  std::fprintf(stderr, "quelbix: %s\n", error.what());
+  Say(error.what());
   if (line.file) {
     NotStripped(*line.file);
     return kExitFailure;

@@ -5,11 +5,12 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
+#include <string>
 #include <exception>
 
 #include "app/editor_launch.h"
 #include "app/exit_status.h"
+#include "app/messages.h"
 #include "app/progress_line.h"
 #include "settings/char_table.h"
 #include "filter/strip_file.h"
@@ -27,10 +28,8 @@ RunDecision EditorAfter(const char* message) {
 }
 
 void WarnOfLongRepair(const std::string& file, std::uint64_t bytes_to_move) {
-  std::fprintf(stderr,
-               "quelbix: stopping: moving the %llu bytes left in %s down to close the gap; "
-               "press Ctrl-C again to stop at once\n",
-               static_cast<unsigned long long>(bytes_to_move), platform::QuoteName(file).c_str());
+  Say("stopping: moving the " + std::to_string(bytes_to_move) + " bytes left in " + platform::QuoteName(file) +
+      " down to close the gap; press Ctrl-C again to stop at once");
 }
 
 RunDecision Strip(const std::string& file, const CharTable& table, const StripRequest& how) {
@@ -54,19 +53,18 @@ RunDecision Strip(const std::string& file, const CharTable& table, const StripRe
       // The signal came after the last block: the work is done, but whoever
       // sent it still wants the run, and the script around it, to end.
       if (stop.Requested())
-        std::fprintf(stderr, "quelbix: %s was stripped completely before signal %d stopped the run\n",
-                     platform::QuoteName(file).c_str(), static_cast<int>(stop.signal_number));
+        Say(platform::QuoteName(file) + " was stripped completely before signal " +
+            std::to_string(stop.signal_number) + " stopped the run");
       return {.exit_status = kExitOk, .show_editor = false, .editor_message = std::nullopt,
               .stop_signal = stop.signal_number};
     case StripStatus::kCannotOpen:
-      std::fprintf(stderr, "quelbix: cannot open %s: %s\n", platform::QuoteName(file).c_str(),
-                   outcome.message.c_str());
+      Say("cannot open " + platform::QuoteName(file) + ": " + outcome.message);
       return EditorAfter(kCannotOpenSourceFile);
     case StripStatus::kInterrupted:
     case StripStatus::kFailed:
       break;
   }
-  std::fprintf(stderr, "quelbix: %s\n", outcome.message.c_str());
+  Say(outcome.message);
   return {.exit_status = kExitFailure, .show_editor = false, .editor_message = std::nullopt,
           .stop_signal = stop.signal_number};
 }
@@ -79,7 +77,7 @@ RunDecision ProcessFile(const std::optional<std::string>& file, const CharTable&
     if (file) return Strip(*file, table, how);
     return {.exit_status = kExitOk, .show_editor = true, .editor_message = std::nullopt, .stop_signal = 0};
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "quelbix: %s\n", error.what());
+    Say(error.what());
     return EditorAfter(kExceptionDuringProcessing);
   }
 }
