@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 #include "app/editor_launch.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
 
@@ -60,6 +61,13 @@ int Unshown(const EditorRequest& request, const std::string& reason) {
 
 bool DisplayAvailable() {
   return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("QT_QPA_PLATFORM");
+}
+
+bool HasControllingTerminal() {
+  const int tty = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return false;
+  ::close(tty);
+  return true;
 }
 
 int ShowEditor(const InstanceLock& lock, const std::optional<std::string>& message, int exit_status) {

@@ -94,8 +94,9 @@ CharTable Changed(CharTable table, Request request, const ByteSet& values) {
 
 }  // namespace
 
-int ShowAllowedSet() {
-  const InstanceLock lock = StartInstance();
+int ShowAllowedSet(const CommandLine& line) {
+  const std::optional<InstanceLock> lock = StartInstance(WaitBoundOf(line.wait_seconds));
+  if (!lock) return kExitTempFail;
   const std::string file = SettingsFileName();
   CharTable table;
   try {
@@ -122,7 +123,8 @@ int ChangeAllowedSet(const CommandLine& line) {
       return kExitUsage;
     }
   }
-  const InstanceLock lock = StartInstance();
+  const std::optional<InstanceLock> lock = StartInstance(WaitBoundOf(line.wait_seconds));
+  if (!lock) return kExitTempFail;
   const std::string file = SettingsFileName();
   try {
     if (line.request == Request::kDefaults) {

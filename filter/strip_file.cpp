@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "filter/strip_pass.h"
 #include "filter/strip_report.h"
@@ -83,8 +84,12 @@ StripOutcome StripFile(const char* path, const CharTable& table, const StripOpti
   }
   // Held until the file is closed. Another strip of this file, which the
   // instance lock of another session does not hold off, waits here.
-  if (const int error = file.LockExclusive()) {
+  platform::LockWait wait;
+  if (options.lock_wait) wait.deadline = std::chrono::steady_clock::now() + *options.lock_wait;
+  wait.on_long_wait = options.on_long_lock_wait;
+  if (const int error = file.LockExclusive(wait)) {
     if (options.stop != nullptr && options.stop->Requested()) return stopped();
+    if (error == ETIMEDOUT) return {StripStatus::kLockTimedOut, platform::QuoteName(path) + " is locked by another program"};
     return {StripStatus::kFailed, CannotStrip(path, "cannot lock it: " + platform::ErrorText(error) +
                                                         "; the file was not changed")};
   }
@@ -92,7 +97,8 @@ StripOutcome StripFile(const char* path, const CharTable& table, const StripOpti
   PosixStripTarget target(file);
   const PassReport report = StripPass(target, table, options);
   const int close_error = file.Close();
-  if (report.status == PassStatus::kDone && close_error == 0) return {};
+  if (report.status == PassStatus::kDone && close_error == 0)
+    return {StripStatus::kStripped, {}, report.layout.next_to_read, report.layout.stripped_end};
   if (report.status == PassStatus::kDone)
     return {StripStatus::kFailed, platform::QuoteName(path) +
                                       " was stripped completely, but closing it failed: " +

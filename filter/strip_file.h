@@ -3,6 +3,7 @@
 // Stripping one named file in place.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "settings/char_table.h"
@@ -10,17 +11,21 @@
 
 namespace quelbix {
 
-enum class StripStatus { kStripped, kCannotOpen, kInterrupted, kFailed };
+enum class StripStatus { kStripped, kCannotOpen, kInterrupted, kFailed, kLockTimedOut };
 
 struct StripOutcome {
   StripStatus status = StripStatus::kStripped;
   std::string message;  // why, for anything but kStripped
+  // kStripped: the file's length before and after.
+  std::uint64_t original_bytes = 0;
+  std::uint64_t kept_bytes = 0;
 };
 
 // Opens path (an existing regular file, read-write, never created), takes
 // the file's own lock, so that no other strip of the same file, from any
 // session or user, runs beside this one, strips it and closes it. The lock
-// is waited for without time-out; a stop signal ends the wait.
+// is waited for until options.lock_wait (without one: without time-out),
+// then kLockTimedOut; a stop signal ends the wait.
 StripOutcome StripFile(const char* path, const CharTable& table, const StripOptions& options);
 
 }  // namespace quelbix

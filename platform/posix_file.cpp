@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -119,6 +120,28 @@ int PosixFile::StartWriteback(std::uint64_t offset, std::uint64_t length) const 
 int PosixFile::SyncFileSystem() const { return ErrnoOf(Retrying([&] { return ::syncfs(fd_); })); }
 
 int PosixFile::LockExclusive() const { return ErrnoOf(Retrying([&] { return ::flock(fd_, LOCK_EX); })); }
+
+int PosixFile::LockExclusive(const LockWait& wait) const {
+  if (!wait.deadline && !wait.on_long_wait) return LockExclusive();
+  constexpr auto kLongWait = std::chrono::seconds(1);
+  const int stops_before = StopSignalCount();
+  const auto start = std::chrono::steady_clock::now();
+  bool told = false;
+  for (;;) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+    if (StopSignalCount() != stops_before) return EINTR;
+    const auto now = std::chrono::steady_clock::now();
+    if (wait.deadline && now >= *wait.deadline) return ETIMEDOUT;
+    if (!told && wait.on_long_wait && now - start >= kLongWait) {
+      told = true;
+      wait.on_long_wait();
+      if (!wait.deadline) return LockExclusive();
+    }
+    const struct timespec pause {0, 10'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
 
 Position PosixFile::Size() const {
   struct stat info {};
