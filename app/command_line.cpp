@@ -112,11 +112,13 @@ std::optional<Request> ModeOf(Option option) {
 
 void UsageError(CommandLine& line, const std::string& message) {
   line.request = Request::kUsageError;
+  line.files.clear();
   line.usage_error = UsageMessageText(message);
 }
 
 void UnknownOption(CommandLine& line, const std::string& argument) {
   line.request = Request::kUsageError;
+  line.files.clear();
   line.unknown_option = argument;
   line.usage_error = UsageErrorText(argument);
 }
