@@ -480,6 +480,32 @@ TEST_F(ShellCommandTest, AStaleDisplayIsOneLineAndStatusOne) {
   EXPECT_EQ(Stderr(), "quelbix: cannot show the editor: the display cannot be opened\n");
 }
 
+// A failed open typed in a terminal, or one of several files, is one line
+// and no window, though a display is there: the shell does not hang.
+TEST_F(ShellCommandTest, AFailedOpenGivesATerminalNoWindow) {
+  if (!testing::Exists(testing::BinDir() + "/quelbix-editor")) GTEST_SKIP() << "no editor built";
+  // An X server of the test's own, on a free display; script(1) gives the
+  // first run a pseudo-terminal, the second has none (nor has the test).
+  const std::string script =
+      "Xvfb -displayfd 3 -nolisten tcp 3>\"$2/display\" 2>/dev/null & xvfb=$!; trap 'kill $xvfb' EXIT; "
+      "for i in $(seq 200); do [ -s \"$2/display\" ] && break; sleep 0.05; done; "
+      "export DISPLAY=:$(cat \"$2/display\"); "
+      "timeout 20 script -qfec \"'$0' '$1'\" \"$2/typescript\" >/dev/null; echo $? > \"$2/on-tty\"; "
+      "timeout 20 \"$0\" \"$1\" \"$1.too\" 2> \"$2/stderr\"; echo $? > \"$2/several\"";
+  ChildOptions options = Options({"-c", script, Program(), dir_ / "missing", dir_.path()});
+  options.env.push_back("ASAN_OPTIONS=detect_leaks=0");
+  ASSERT_EQ(Child("/bin/sh", options).Wait(), 0) << Output();
+  ASSERT_FALSE(Text(dir_ / "display").empty()) << "Xvfb did not start";
+  EXPECT_EQ(Text(dir_ / "on-tty"), "1\n");
+  const std::string shown = Text(dir_ / "typescript");
+  const std::string line = "quelbix: cannot open '" + dir_ / "missing" + "': No such file or directory\r\n";
+  EXPECT_NE(shown.find(line), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("quelbix:"), shown.rfind("quelbix:")) << "one line: " << shown;
+  EXPECT_EQ(Text(dir_ / "several"), "1\n");
+  EXPECT_EQ(Text(dir_ / "stderr"), "quelbix: cannot open '" + dir_ / "missing" + "': No such file or directory\n"
+                                   "quelbix: cannot open '" + dir_ / "missing.too" + "': No such file or directory\n");
+}
+
 // The lock is the editor's for as long as it is open, also when it opens
 // after unreadable settings or a failed open.
 TEST_F(ShellCommandTest, TheEditorHoldsTheLockOnEveryPath) {
