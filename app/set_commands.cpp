@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -18,7 +19,9 @@
 #include "settings/byte_list.h"
 #include "settings/file_error.h"
 #include "settings/settings_file.h"
+#include "settings/settings_lock.h"
 #include "platform/quoted_name.h"
+#include "platform/xdg_dirs.h"
 
 namespace quelbix {
 
@@ -92,6 +95,17 @@ CharTable Changed(CharTable table, Request request, const ByteSet& values) {
   return table;
 }
 
+SettingsLock LockSettingsRoot(const WaitBound& bound) {
+  const std::string root = platform::MachineConfigFolder();
+  platform::LockWait wait;
+  if (bound) wait.deadline = std::chrono::steady_clock::now() + *bound;
+  // A root folder that cannot be locked cannot be saved into either: the
+  // save says why.
+  SettingsLock lock = SettingsLock::Take(root, wait);
+  if (lock.state() == SettingsLock::State::kTimedOut) Say(kLockHeldMessage);
+  return lock;
+}
+
 }  // namespace
 
 int ShowAllowedSet(const CommandLine& line) {
@@ -125,6 +139,10 @@ int ChangeAllowedSet(const CommandLine& line) {
   }
   const std::optional<InstanceLock> lock = StartInstance(WaitBoundOf(line.wait_seconds));
   if (!lock) return kExitTempFail;
+  // Held for the whole read, change and save, so that a save from another
+  // session cannot come between them and be lost.
+  const SettingsLock save_lock = LockSettingsRoot(WaitBoundOf(line.wait_seconds));
+  if (save_lock.state() == SettingsLock::State::kTimedOut) return kExitTempFail;
   const std::string file = SettingsFileName();
   try {
     if (line.request == Request::kDefaults) {

@@ -480,6 +480,98 @@ TEST_F(ShellCommandTest, AStaleDisplayIsOneLineAndStatusOne) {
   EXPECT_EQ(Stderr(), "quelbix: cannot show the editor: the display cannot be opened\n");
 }
 
+// Two sessions (two instance locks) saving at once: the settings lock
+// serialises their read, change and save, so no update is lost.
+TEST_F(ShellCommandTest, SavesFromTwoSessionsLoseNoUpdate) {
+  testing::TempDir other_session;
+  constexpr int kPairs = 50;
+  for (int i = 0; i < kPairs; ++i) {
+    ChildOptions first = Options({"--allow", std::to_string(128 + i)});
+    ChildOptions second = Options({"--allow", std::to_string(128 + kPairs + i)},
+                                  {"XDG_RUNTIME_DIR=" + other_session.path()});
+    second.output_path.clear();
+    Child a(Program(), first);
+    Child b(Program(), second);
+    EXPECT_EQ(a.Wait(), 0) << Stderr();
+    EXPECT_EQ(b.Wait(), 0);
+  }
+  const CharTable saved = Saved();
+  for (int value = 128; value < 128 + 2 * kPairs; ++value) EXPECT_EQ(saved[value], 1) << "lost: " << value;
+
+  // Held by another saver: --wait bounds that wait too, and nothing is saved.
+  const int holder = ::open(config_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  EXPECT_EQ(Run({"--wait", "0", "--deny", "128"}), 75);
+  EXPECT_EQ(Stderr(), "quelbix: another quelbix holds the lock (an open editor or a strip)\n");
+  EXPECT_EQ(Saved(), saved);
+  ::close(holder);
+}
+
+// The helper takes the same lock: beside an --allow its whole set either
+// comes first and keeps the allowed value, or comes last; never a mix, and
+// never a torn file.
+TEST_F(ShellCommandTest, AHelperSaveBesideAnAllowIsSerialised) {
+  const std::string helper = testing::BinDir() + "/quelbix-settings-helper";
+  if (!testing::Exists(helper)) GTEST_SKIP() << "no helper built";
+  CharTable helpers = DefaultSet();
+  helpers['A'] = 0;
+  helpers[0x80] = 2;
+  WriteFile(dir_ / "request", Bytes(helpers.begin(), helpers.end()));
+  CharTable after_both = helpers;
+  after_both[0] = 1;
+  testing::TempDir other_session;
+  for (int round = 0; round < 20; ++round) {
+    std::filesystem::remove(Settings());
+    ChildOptions write = Options({}, {"XDG_RUNTIME_DIR=" + other_session.path()});
+    write.input_path = dir_ / "request";
+    write.output_path.clear();
+    Child saving(helper, write);
+    Child allowing(Program(), Options({"--allow", "0"}));
+    ASSERT_EQ(saving.Wait(), 0);
+    ASSERT_EQ(allowing.Wait(), 0) << Stderr();
+    const CharTable saved = Saved();
+    EXPECT_TRUE(saved == helpers || saved == after_both) << "round " << round;
+  }
+}
+
+// A folder name with a newline and an escape: inside the double quotes the
+// message shows them escaped, never raw.
+TEST_F(ShellCommandTest, ASettingsPathWithControlCharactersIsEscaped) {
+  const std::string odd = config_.path() + "/new\nline\x1b[2J";
+  std::filesystem::create_directories(odd + "/Vorantic/Quelbix/Quelbix.dat");
+  EXPECT_EQ(Run({"--allow", "0"}, {"QUELBIX_SETTINGS_DIR=" + odd}), 1);
+  EXPECT_EQ(Stderr(), "quelbix: Cannot create file \"" + config_.path() +
+                          "/new\\nline\\033[2J/Vorantic/Quelbix//Quelbix.dat\". Is a directory\n");
+}
+
+// Only the folder's sync fails, after the rename: the set is saved and in
+// force, and the run says so, with status 1.
+TEST_F(ShellCommandTest, AFailedFolderSyncSaysTheSetIsSavedButMayNotBeOnDisk) {
+  ChildOptions options = Options({"-f", "-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:error=EIO:when=2",
+                                  Program(), "--allow", "0"},
+                                 {"ASAN_OPTIONS=detect_leaks=0"});
+  EXPECT_EQ(Child("/usr/bin/strace", options).Wait(), 1) << Output();
+  EXPECT_EQ(Output(), "quelbix: The set was saved in \"" + SettingsFolder() +
+                          "//Quelbix.dat\", but it may not be on the disk yet: Input/output error\n");
+  CharTable expected = DefaultSet();
+  expected[0] = 1;
+  EXPECT_EQ(Saved(), expected);
+}
+
+// A save killed half way leaves its temporary; the next save removes what
+// matches that pattern exactly, and nothing else.
+TEST_F(ShellCommandTest, TheNextSaveRemovesLeftoverTemporaries) {
+  std::filesystem::create_directories(SettingsFolder());
+  const std::vector<std::string> leftovers = {".Quelbix.dat.a1B2c3", ".Quelbix.dat.XXXXXX"};
+  const std::vector<std::string> others = {".Quelbix.dat.a1B2c", ".Quelbix.dat.a1B2c3d", "Quelbix.dat.a1B2c3",
+                                           ".Quelbix.dat.a1-2c3", "notes"};
+  for (const std::string& name : leftovers) WriteFile(SettingsFolder() + "/" + name, {1});
+  for (const std::string& name : others) WriteFile(SettingsFolder() + "/" + name, {1});
+  EXPECT_EQ(Run({"--allow", "0"}), 0) << Stderr();
+  for (const std::string& name : leftovers) EXPECT_FALSE(testing::Exists(SettingsFolder() + "/" + name)) << name;
+  for (const std::string& name : others) EXPECT_TRUE(testing::Exists(SettingsFolder() + "/" + name)) << name;
+}
+
 // A failed open typed in a terminal, or one of several files, is one line
 // and no window, though a display is there: the shell does not hang.
 TEST_F(ShellCommandTest, AFailedOpenGivesATerminalNoWindow) {
