@@ -664,6 +664,25 @@ TEST_F(ShellCommandTest, AWaitOnATerminalIsSaidOnce) {
   EXPECT_EQ(Stderr(), "");
 }
 
+// A wait of over a second for the file's own lock, held by another program
+// (a reader too), is said once on a terminal; the strip follows its release.
+TEST_F(ShellCommandTest, AWaitForTheFilesLockIsSaidOnce) {
+  const std::string path = dir_ / "a.txt";
+  WriteFile(path, kMixed);
+  const int holder = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(holder, LOCK_SH), 0);
+  ChildOptions options = Options({"-qfec", Program() + " " + path, dir_ / "typescript"});
+  Child run("/usr/bin/script", options);
+  const std::string notice = "quelbix: waiting for another program to let go of '" + path + "'\r\n";
+  ASSERT_TRUE(testing::PollUntil([&] { return Text(dir_ / "typescript").find(notice) != std::string::npos; }));
+  EXPECT_EQ(ReadFile(path), kMixed);
+  ::close(holder);
+  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_EQ(ReadFile(path), Filtered(kMixed, DefaultSet()));
+  const std::string shown = Text(dir_ / "typescript");
+  EXPECT_EQ(shown.find("waiting"), shown.rfind("waiting")) << "once: " << shown;
+}
+
 // --progress: on a terminal one line redrawn, in a log plain lines; either
 // way a closing line at 100% ends it, and the file ends stripped.
 TEST_F(ShellCommandTest, ProgressIsShownOnATerminalAndInALog) {
