@@ -229,17 +229,17 @@ bool TakeOperands(const std::vector<std::string>& arguments, OptionsEnd end, Pat
 // The options that only some requests take.
 void CheckCombinations(CommandLine& line) {
   const bool strip = line.request == Request::kRun;
+  const char* const verbose = line.verbose ? "option '--verbose'" : "option '--progress'";
   if (line.names_only && line.request != Request::kCheck)
-    return UsageError(line, line.null_names ? "option '-0' works only with --check" : "option '-l' works only with --check");
+    return UsageError(line, std::string(line.null_names ? "option '-0'" : "option '-l'") + " works only with --check");
   if (line.keep && !strip && line.request != Request::kCheck)
     return UsageError(line, "option '--keep' works only with a FILE to strip or check, or -");
   if ((line.verbose || line.progress) && !strip)
-    return UsageError(line, line.verbose ? "option '--verbose' works only with a FILE to strip"
-                                         : "option '--progress' works only with a FILE to strip");
+    return UsageError(line, std::string(verbose) + " works only with a FILE to strip");
   if (!strip) return;
   if (line.files.empty() && line.progress) return UsageError(line, "option '--progress' needs a FILE");
   if (line.files.empty() && (line.verbose || line.keep))
-    return UsageError(line, line.verbose ? "option '--verbose' needs a FILE or -" : "option '--keep' needs a FILE or -");
+    return UsageError(line, std::string(line.verbose ? verbose : "option '--keep'") + " needs a FILE or -");
   if (line.progress && line.IsFilter()) return UsageError(line, "option '--progress' needs a FILE, not -");
 }
 
@@ -247,7 +247,11 @@ void AppendHelpLine(std::string& text, const OptionSpec& spec) {
   std::string left = spec.short_name != 0 ? std::string("  -") + spec.short_name + ", " : std::string(6, ' ');
   left += Shown(spec);
   if (spec.argument != nullptr) left += std::string(" ") + spec.argument;
-  left += left.size() < kHelpColumn ? std::string(kHelpColumn - left.size(), ' ') : std::string("\n") + std::string(kHelpColumn, ' ');
+  // A long one gets a line of its own, the text below it.
+  if (left.size() < kHelpColumn)
+    left += std::string(kHelpColumn - left.size(), ' ');
+  else
+    left += "\n" + std::string(kHelpColumn, ' ');
   text += left;
   for (const char* c = spec.help; *c != '\0'; ++c) {
     text += *c;
