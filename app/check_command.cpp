@@ -2,12 +2,17 @@
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 #include "app/check_command.h"
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <optional>
+#include <string>
 
+#include "app/exit_status.h"
+#include "app/flush_stdout.h"
 #include "app/instance_start.h"
+#include "app/messages.h"
 #include "filter/check_file.h"
+#include "settings/byte_list.h"
 #include "settings/file_error.h"
 #include "settings/settings_file.h"
 #include "filter/kernels/strip_dispatch.h"
@@ -22,29 +27,55 @@ constexpr int kCheckClean = 0;
 constexpr int kCheckFound = 1;
 constexpr int kCheckTrouble = 2;
 
+// -l: the name as given, for xargs; -0 ends it with a NUL, which no name holds.
+void PrintName(const std::string& file, bool null_names) {
+  std::fwrite(file.data(), 1, file.size(), stdout);
+  std::putchar(null_names ? '\0' : '\n');
+}
+
+// The set in force, or that of --keep; none when it cannot be had (said).
+std::optional<CharTable> CheckedSet(const CommandLine& line, int& status) {
+  status = kCheckTrouble;
+  if (line.keep) {
+    std::string error;
+    const std::optional<ByteSet> values = ParseByteList(*line.keep, error);
+    if (values) return TableOf(*values);
+    std::fputs(UsageMessageText("bad LIST for '--keep': " + error).c_str(), stderr);
+    status = kExitUsage;
+    return std::nullopt;
+  }
+  const std::optional<InstanceLock> lock = StartInstance(WaitBoundOf(line.wait_seconds));
+  if (!lock) {
+    status = kExitTempFail;
+    return std::nullopt;
+  }
+  try {
+    return LoadSettings();
+  } catch (const FileError& error) {
+    Say(error.what());
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
-int RunCheck(const std::vector<std::string>& files) {
+int RunCheck(const CommandLine& line) {
   const KernelChoice& choice = KernelFromEnvironment();
   if (!choice.kernel) {
-    std::fprintf(stderr, "quelbix: %s\n", choice.error.c_str());
-    return kCheckTrouble;
-  }
-  const InstanceLock lock = StartInstance();
-  CharTable table;
-  try {
-    table = LoadSettings();
-  } catch (const FileError& error) {
-    std::fprintf(stderr, "quelbix: %s\n", error.what());
+    Say(choice.error);
     return kCheckTrouble;
   }
   int status = kCheckClean;
-  for (const std::string& file : files) {
+  const std::optional<CharTable> set = CheckedSet(line, status);
+  if (!set) return status;
+  const CharTable& table = *set;
+  status = kCheckClean;
+  for (const std::string& file : line.files) {
     const CheckReport report = CheckFile(file.c_str(), table, *choice.kernel);
     const std::string name = platform::QuoteName(file);
     if (report.error != 0) {
       std::fflush(stdout);
-      std::fprintf(stderr, "quelbix: cannot read %s: %s\n", name.c_str(), platform::ErrorText(report.error).c_str());
+      Say("cannot read " + name + ": " + platform::ErrorText(report.error));
       status = kCheckTrouble;
       continue;
     }
@@ -54,14 +85,15 @@ int RunCheck(const std::vector<std::string>& files) {
       continue;
     }
     if (report.not_allowed == 0) continue;
+    if (status == kCheckClean) status = kCheckFound;
+    if (line.names_only) {
+      PrintName(file, line.null_names);
+      continue;
+    }
     std::printf("%s: %" PRIu64 " of %" PRIu64 " bytes not allowed, the first at offset %" PRIu64 "\n",
                 name.c_str(), report.not_allowed, report.size, report.first_offset);
-    if (status == kCheckClean) status = kCheckFound;
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "quelbix: write error: %s\n", platform::ErrorText(errno).c_str());
-    return kCheckTrouble;
-  }
+  if (!FlushStdout()) return kCheckTrouble;
   return status;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace quelbix {
 
 struct CommandLine {
   enum class Request {
-    kRun,       // strip file, or open the editor without one
+    kRun,       // strip the files, filter standard input ("-"), or open the editor without any
     kHelp,
     kVersion,
     kShow,      // print the allowed set
@@ -20,35 +21,61 @@ struct CommandLine {
     kSet,       // allow exactly list, and save
     kDefaults,  // back to the built-in set: delete the settings file
     kCheck,     // count the bytes of files that the set does not allow
-    kProgress,  // strip file as kRun does, and show how far it has come
     kUsageError,
   };
   Request request = Request::kRun;
-  // kRun, kProgress: the first non-empty operand, the file to strip. None
-  // opens the editor (kRun) or is a usage error (kProgress).
-  std::optional<std::string> file;
+  // kRun: the files to strip, in order; {"-"} alone is the filter; none opens
+  // the editor. kCheck: the files to check. Empty operands are dropped.
+  std::vector<std::string> files;
   // kAllow, kDeny, kSet: the LIST argument, as given.
   std::string list;
-  // kCheck: the files, in order.
-  std::vector<std::string> files;
-  // Non-empty operands that the request does not use; a warning names them.
+  // --keep LIST: the set of this run alone, as given.
+  std::optional<std::string> keep;
+  // --wait SECONDS: the bound of each lock wait; none waits without one.
+  std::optional<double> wait_seconds;
+  bool progress = false;    // --progress
+  bool verbose = false;     // -v, --verbose
+  bool names_only = false;  // --check -l: only the names
+  bool null_names = false;  // --check -0: each name ends with a NUL
+  // Operands that the request does not use; a warning names them.
   std::vector<std::string> ignored;
   // kUsageError: the text for stderr.
   std::string usage_error;
   // kUsageError for an argument that is neither an option nor a file: it.
   std::string unknown_option;
+
+  // "quelbix -": standard input to standard output.
+  bool IsFilter() const { return request == Request::kRun && files.size() == 1 && files.front() == "-"; }
 };
+
+enum class Option {
+  kVerbose, kProgress, kKeep, kWait, kShow, kAllow, kDeny, kSet, kDefaults, kCheck, kNamesOnly, kNull,
+  kHelp, kVersion,
+};
+
+// One option, as getopt_long takes it and --help shows it.
+struct OptionSpec {
+  Option option;
+  const char* name;      // the long name, without "--"
+  char short_name;       // 0: none
+  const char* argument;  // the value's name ("LIST"), or null for none
+  const char* help;      // the --help text, which may wrap with "\n"
+};
+
+// Every option, in --help's order.
+std::span<const OptionSpec> OptionTable();
 
 // Whether a directory entry of that name exists (a dangling link counts).
 using PathExists = bool (*)(const char* path);
 bool PathExistsOnDisk(const char* path);
 
-// Empty arguments before the first non-empty one are skipped. An option
-// counts only as that whole first argument ("--allow=LIST" also), so a file
-// named like one is reached as "./--help"; "--" ends the options. Any other
-// first argument that starts with "-" (but is not "-" alone) is a usage
-// error, unless it names an existing file: scripts that name such files keep
-// working. Operands that the request does not use are listed in ignored.
+// Options come first, read by getopt_long in its POSIX mode: the first
+// operand ends them, as does "--". Empty arguments before the first option
+// or operand are skipped. A long option counts only by its whole name
+// ("--allow=LIST" also). An argument that starts with "-" (but is not "-"
+// alone) and is not an option is a usage error, unless it names an existing
+// file: scripts that name such files keep working; after "--" it is always a
+// file. "-" is the filter only as the sole operand.
 CommandLine ParseCommandLine(int argc, const char* const* argv, PathExists exists = PathExistsOnDisk);
 
 // GNU-style texts for stdout (help, version) and stderr (the usage errors).

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 #include "app/editor_launch.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "app/editor_arguments.h"
 #include "app/exit_status.h"
+#include "app/messages.h"
 #include "app/version.h"
 #include "platform/error_text.h"
 
@@ -51,7 +53,7 @@ std::string EditorPath() {
 
 int Unshown(const EditorRequest& request, const std::string& reason) {
   for (const std::string& message : request.messages) std::fprintf(stderr, "%s\n", message.c_str());
-  std::fprintf(stderr, "quelbix: cannot show the editor: %s\n", reason.c_str());
+  Say("cannot show the editor: " + reason);
   return request.exit_status != kExitOk ? request.exit_status : kExitNoEditor;
 }
 
@@ -59,6 +61,13 @@ int Unshown(const EditorRequest& request, const std::string& reason) {
 
 bool DisplayAvailable() {
   return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("QT_QPA_PLATFORM");
+}
+
+bool HasControllingTerminal() {
+  const int tty = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return false;
+  ::close(tty);
+  return true;
 }
 
 int ShowEditor(const InstanceLock& lock, const std::optional<std::string>& message, int exit_status) {

@@ -14,6 +14,10 @@ namespace quelbix {
 // True when a display (X11 or Wayland) or an explicit Qt platform is named.
 bool DisplayAvailable();
 
+// True when the process has a controlling terminal (/dev/tty opens): it was
+// started from a shell, not from a file manager or a launcher.
+bool HasControllingTerminal();
+
 // Replaces this process with the editor, which goes on holding the lock if it
 // is held, shows message first if there is one, and ends with exit_status once
 // closed. Returns only when the editor cannot start: then it prints the

@@ -6,12 +6,15 @@
 namespace quelbix {
 
 inline constexpr int kExitOk = 0;
-// The file was not stripped, or the settings could not be read.
+// A file was not stripped, the settings could not be read, or output could
+// not be written.
 inline constexpr int kExitFailure = 1;
 // The editor could not be shown (no display).
 inline constexpr int kExitNoEditor = 2;
-// An unknown option in first place (EX_USAGE); no other outcome uses it.
+// A usage error: an unknown option, a bad LIST (EX_USAGE).
 inline constexpr int kExitUsage = 64;
+// A lock was not had within --wait SECONDS (EX_TEMPFAIL).
+inline constexpr int kExitTempFail = 75;
 // A strip stopped by signal N ends by that signal (platform::DieOfSignal),
 // which a shell shows as 128 + N.
 

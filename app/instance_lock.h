@@ -5,6 +5,8 @@
 // ends, however it ends, and it survives an exec that is told to keep it.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,9 @@ class InstanceLock {
   struct Notes {
     std::vector<std::string> warnings;  // folders passed over
     std::string problem;                // why there is no lock, if there is none
+    bool timed_out = false;             // another holder kept it past the deadline
   };
+  using Deadline = std::chrono::steady_clock::time_point;
   // Called once when the wait for the lock passes a second.
   using LongWaitNotice = void (*)();
 
@@ -31,7 +35,10 @@ class InstanceLock {
   // (platform::HomeLockFolder), which no one else can plant, and a warning
   // says so. Without either the result holds nothing, and notes->problem
   // says why. on_long_wait, if given, is called once the wait passes a second.
-  static InstanceLock Acquire(Notes* notes, LongWaitNotice on_long_wait = nullptr);
+  // With a deadline the wait ends there: then nothing is held and
+  // notes->timed_out is set.
+  static InstanceLock Acquire(Notes* notes, LongWaitNotice on_long_wait = nullptr,
+                              std::optional<Deadline> deadline = std::nullopt);
 
   bool held() const { return file_.IsOpen(); }
   // Gives the lock up early, for the next waiting instance.

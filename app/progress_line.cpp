@@ -11,6 +11,7 @@ namespace {
 constexpr auto kTerminalEvery = std::chrono::milliseconds(250);
 constexpr auto kLogEvery = std::chrono::seconds(5);
 constexpr const char* kClearLine = "\r\033[K";
+constexpr double kMiB = 1024.0 * 1024.0;
 
 std::string Size(std::uint64_t bytes) {
   static constexpr const char* kUnits[] = {"bytes", "KiB", "MiB", "GiB", "TiB"};
@@ -50,7 +51,7 @@ std::string ProgressLine::Text(std::uint64_t done, std::uint64_t total, double s
   }
   if (seconds <= 0 || done == 0) return text;
   const double rate = static_cast<double>(done) / seconds;
-  std::snprintf(part, sizeof part, ", %.0f MB/s", rate / 1e6);
+  std::snprintf(part, sizeof part, ", %.0f MiB/s", rate / kMiB);
   text += part;
   if (done < total) {
     std::snprintf(part, sizeof part, ", %.0f s left", static_cast<double>(total - done) / rate);
@@ -62,14 +63,20 @@ std::string ProgressLine::Text(std::uint64_t done, std::uint64_t total, double s
 void ProgressLine::Update(std::uint64_t done, std::uint64_t total, Clock::time_point now) {
   if (done == 0 || now < next_) return;
   next_ = now + (terminal_ ? kTerminalEvery : kLogEvery);
+  Draw(done, total, now, terminal_ ? "" : "\n");
+  drawn_ = true;
+}
+
+void ProgressLine::Finish(std::uint64_t total, Clock::time_point now) {
+  Draw(total, total, now, "\n");
+  drawn_ = false;
+}
+
+void ProgressLine::Draw(std::uint64_t done, std::uint64_t total, Clock::time_point now, const char* end) {
   const double seconds = std::chrono::duration<double>(now - start_).count();
   const std::string text = "quelbix: " + name_ + ": " + Text(done, total, seconds);
-  if (terminal_)
-    std::fprintf(out_, "%s%s", kClearLine, text.c_str());
-  else
-    std::fprintf(out_, "%s\n", text.c_str());
+  std::fprintf(out_, "%s%s%s", terminal_ ? kClearLine : "", text.c_str(), end);
   std::fflush(out_);
-  drawn_ = true;
 }
 
 }  // namespace quelbix

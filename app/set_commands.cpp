@@ -7,17 +7,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "app/exit_status.h"
+#include "app/flush_stdout.h"
 #include "app/instance_start.h"
+#include "app/messages.h"
 #include "settings/byte_list.h"
 #include "settings/file_error.h"
 #include "settings/settings_file.h"
-#include "platform/error_text.h"
+#include "settings/settings_lock.h"
 #include "platform/quoted_name.h"
+#include "platform/xdg_dirs.h"
 
 namespace quelbix {
 
@@ -26,7 +30,7 @@ namespace {
 using Request = CommandLine::Request;
 
 int SettingsError(const FileError& error) {
-  std::fprintf(stderr, "quelbix: %s\n", error.what());
+  Say(error.what());
   return kExitFailure;
 }
 
@@ -62,8 +66,8 @@ bool MayWriteSettings(const CommandLine& line) {
   const std::string folder = NearestExistingFolder(SettingsFolderName());
   if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0) return true;
   if (errno != EACCES && errno != EPERM) return true;  // the save says why
-  std::fprintf(stderr, "quelbix: the settings folder %s is not writable; saving the set needs root: %s\n",
-               platform::QuoteName(folder).c_str(), WithSudo(line).c_str());
+  Say("the settings folder " + platform::QuoteName(folder) + " is not writable; saving the set needs root: " +
+      WithSudo(line));
   return false;
 }
 
@@ -91,10 +95,22 @@ CharTable Changed(CharTable table, Request request, const ByteSet& values) {
   return table;
 }
 
+SettingsLock LockSettingsRoot(const WaitBound& bound) {
+  const std::string root = platform::MachineConfigFolder();
+  platform::LockWait wait;
+  if (bound) wait.deadline = std::chrono::steady_clock::now() + *bound;
+  // A root folder that cannot be locked cannot be saved into either: the
+  // save says why.
+  SettingsLock lock = SettingsLock::Take(root, wait);
+  if (lock.state() == SettingsLock::State::kTimedOut) Say(kLockHeldMessage);
+  return lock;
+}
+
 }  // namespace
 
-int ShowAllowedSet() {
-  const InstanceLock lock = StartInstance();
+int ShowAllowedSet(const CommandLine& line) {
+  const std::optional<InstanceLock> lock = StartInstance(WaitBoundOf(line.wait_seconds));
+  if (!lock) return kExitTempFail;
   const std::string file = SettingsFileName();
   CharTable table;
   try {
@@ -103,15 +119,11 @@ int ShowAllowedSet() {
     return SettingsError(error);
   }
   std::printf("%s\n", FormatByteList(table).c_str());
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "quelbix: write error: %s\n", platform::ErrorText(errno).c_str());
-    return kExitFailure;
-  }
+  if (!FlushStdout()) return kExitFailure;
   if (IsSettingsFile(file))
-    std::fprintf(stderr, "quelbix: the allowed set of the settings file %s\n", platform::QuoteName(file).c_str());
+    Say("the allowed set of the settings file " + platform::QuoteName(file));
   else
-    std::fprintf(stderr, "quelbix: the built-in set (there is no settings file %s)\n",
-                 platform::QuoteName(file).c_str());
+    Say("the built-in set (there is no settings file " + platform::QuoteName(file) + ")");
   return kExitOk;
 }
 
@@ -125,7 +137,12 @@ int ChangeAllowedSet(const CommandLine& line) {
       return kExitUsage;
     }
   }
-  const InstanceLock lock = StartInstance();
+  const std::optional<InstanceLock> lock = StartInstance(WaitBoundOf(line.wait_seconds));
+  if (!lock) return kExitTempFail;
+  // Held for the whole read, change and save, so that a save from another
+  // session cannot come between them and be lost.
+  const SettingsLock save_lock = LockSettingsRoot(WaitBoundOf(line.wait_seconds));
+  if (save_lock.state() == SettingsLock::State::kTimedOut) return kExitTempFail;
   const std::string file = SettingsFileName();
   try {
     if (line.request == Request::kDefaults) {

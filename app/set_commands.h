@@ -9,8 +9,9 @@ namespace quelbix {
 
 // --show: the set in force on stdout as a byte list, and on stderr whether it
 // comes from the settings file (which) or is the built-in set. 0, or 1 when
-// the settings cannot be read.
-int ShowAllowedSet();
+// the settings cannot be read; 75 when the instance lock was not had within
+// --wait (as for the commands below).
+int ShowAllowedSet(const CommandLine& line);
 
 // --allow, --deny, --set LIST and --defaults: changes the set under the
 // instance lock and saves it as the editor does (the default set is kept as

@@ -2,7 +2,6 @@
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 #include "app/startup.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -10,15 +9,18 @@
 #include "app/command_line.h"
 #include "app/editor_launch.h"
 #include "app/exit_status.h"
+#include "app/filter_command.h"
+#include "app/flush_stdout.h"
 #include "app/instance_lock.h"
 #include "app/instance_start.h"
+#include "app/messages.h"
 #include "app/strip_command.h"
 #include "app/set_commands.h"
+#include "settings/byte_list.h"
 #include "settings/char_table.h"
 #include "settings/file_error.h"
 #include "settings/settings_file.h"
 #include "filter/kernels/strip_dispatch.h"
-#include "platform/error_text.h"
 #include "platform/quoted_name.h"
 #include "platform/stop_signals.h"
 
@@ -26,68 +28,107 @@ namespace quelbix {
 
 namespace {
 
-// Like coreutils: output that cannot be written is an error, not a success.
 int PrintAndExit(const std::string& text) {
   std::fputs(text.c_str(), stdout);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "quelbix: write error: %s\n", platform::ErrorText(errno).c_str());
-    return kExitFailure;
-  }
-  return kExitOk;
+  return FlushStdout() ? kExitOk : kExitFailure;
 }
 
-void NotStripped(const std::string& file) {
-  std::fprintf(stderr, "quelbix: %s was not stripped\n", platform::QuoteName(file).c_str());
+void NotStripped(const std::vector<std::string>& files) {
+  for (const std::string& file : files) Say(platform::QuoteName(file) + " was not stripped");
 }
 
 // The kernel of $QUELBIX_KERNEL, resolved once for the run. One that this
 // build or CPU lacks stops the strip before it takes the lock or opens any
 // file: then null.
-const KernelInfo* ForcedKernel(const std::optional<std::string>& file) {
+const KernelInfo* ForcedKernel(const std::vector<std::string>& files) {
   const KernelChoice& choice = KernelFromEnvironment();
-  if (choice.kernel || !file) return choice.kernel;
-  std::fprintf(stderr, "quelbix: %s\n", choice.error.c_str());
-  NotStripped(*file);
+  if (choice.kernel || files.empty()) return choice.kernel;
+  Say(choice.error);
+  NotStripped(files);
   return nullptr;
 }
 
 // The table cannot be trusted: a strip would use a set that was never saved.
 // The lock stays held, also by the editor that shows the error in its box.
 int SettingsUnreadable(const CommandLine& line, const InstanceLock& lock, const FileError& error) {
-  std::fprintf(stderr, "quelbix: %s\n", error.what());
-  if (line.file) {
-    NotStripped(*line.file);
+  Say(error.what());
+  if (!line.files.empty()) {
+    NotStripped(line.files);
     return kExitFailure;
   }
   return ShowEditor(lock, std::nullopt, kExitFailure);
 }
 
 // A run stopped by a signal ends by it, so the shell around it stops too.
-int EndRun(const RunDecision& decision) {
+int EndRun(const RunDecision& decision, bool printed) {
+  const bool written = !printed || FlushStdout();
   if (decision.stop_signal != 0) {
     std::fflush(stderr);
     platform::DieOfSignal(decision.stop_signal);
   }
-  return decision.exit_status;
+  return written || decision.exit_status != kExitOk ? decision.exit_status : kExitFailure;
 }
 
-// quelbix FILE, or quelbix alone.
+// --keep LIST: the set of this run alone; a usage error names a bad item.
+std::optional<CharTable> KeptSet(const std::string& list) {
+  std::string error;
+  const std::optional<ByteSet> values = ParseByteList(list, error);
+  if (!values) {
+    std::fputs(UsageMessageText("bad LIST for '--keep': " + error).c_str(), stderr);
+    return std::nullopt;
+  }
+  return TableOf(*values);
+}
+
+// quelbix -: the lock only while the set is read, since no file is touched.
+int Filter(const CommandLine& line, const KernelInfo& kernel, const std::optional<CharTable>& kept) {
+  CharTable table;
+  if (kept) {
+    table = *kept;
+  } else {
+    const std::optional<InstanceLock> lock = StartInstance(WaitBoundOf(line.wait_seconds));
+    if (!lock) return kExitTempFail;
+    try {
+      table = LoadSettings();
+    } catch (const FileError& error) {
+      Say(error.what());
+      return kExitFailure;
+    }
+  }
+  return RunFilter(table, kernel.kernel, line.verbose);
+}
+
+// A failed open shows the editor only to a run started outside a terminal,
+// from a file manager or a launcher, for its one file.
+bool MayShowEditor(const CommandLine& line) {
+  return line.files.size() == 1 && DisplayAvailable() && !HasControllingTerminal();
+}
+
+// quelbix FILE..., quelbix -, or quelbix alone.
 int StripOrEdit(const CommandLine& line) {
-  const KernelInfo* kernel = ForcedKernel(line.file);
-  if (line.file && kernel == nullptr) return kExitFailure;
+  const KernelInfo* kernel = ForcedKernel(line.files);
+  if (!line.files.empty() && kernel == nullptr) return kExitFailure;
+  std::optional<CharTable> kept;
+  if (line.keep && !(kept = KeptSet(*line.keep))) return kExitUsage;
+  if (line.IsFilter()) return Filter(line, *kernel, kept);
   // Held until the process ends, or by the editor that replaces it.
-  const InstanceLock lock = StartInstance();
+  const std::optional<InstanceLock> lock = StartInstance(WaitBoundOf(line.wait_seconds));
+  if (!lock) return kExitTempFail;
   CharTable table;
   try {
-    table = LoadSettings();
+    table = kept ? *kept : LoadSettings();
   } catch (const FileError& error) {
-    return SettingsUnreadable(line, lock, error);
+    return SettingsUnreadable(line, *lock, error);
   }
-  const StripRequest how{.kernel = kernel ? kernel->kernel : nullptr,
-                         .show_progress = line.request == CommandLine::Request::kProgress};
-  const RunDecision decision = ProcessFile(line.file, table, how);
-  if (decision.show_editor) return ShowEditor(lock, decision.editor_message, decision.exit_status);
-  return EndRun(decision);
+  if (line.files.empty()) return ShowEditor(*lock, std::nullopt, kExitOk);
+  const StripRequest how{.kernel = kernel->kernel,
+                         .show_progress = line.progress,
+                         .verbose = line.verbose,
+                         .lock_wait = WaitBoundOf(line.wait_seconds),
+                         .may_show_editor = MayShowEditor(line)};
+  const RunDecision decision = ProcessFiles(line.files, table, how);
+  if (decision.show_editor) return ShowEditor(*lock, decision.editor_message, decision.exit_status);
+  return EndRun(decision, line.verbose);
 }
 
 }  // namespace
@@ -104,16 +145,15 @@ int RunQuelbix(int argc, const char* const* argv) {
       std::fputs(line.usage_error.c_str(), stderr);
       return kExitUsage;
     case CommandLine::Request::kShow:
-      return ShowAllowedSet();
+      return ShowAllowedSet(line);
     case CommandLine::Request::kAllow:
     case CommandLine::Request::kDeny:
     case CommandLine::Request::kSet:
     case CommandLine::Request::kDefaults:
       return ChangeAllowedSet(line);
     case CommandLine::Request::kCheck:
-      return RunCheck(line.files);
+      return RunCheck(line);
     case CommandLine::Request::kRun:
-    case CommandLine::Request::kProgress:
       break;
   }
   return StripOrEdit(line);

@@ -4,12 +4,14 @@
 
 #include <unistd.h>
 
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <string>
 
-#include "app/editor_launch.h"
 #include "app/exit_status.h"
+#include "app/messages.h"
 #include "app/progress_line.h"
 #include "settings/char_table.h"
 #include "filter/strip_file.h"
@@ -20,27 +22,35 @@ namespace quelbix {
 
 namespace {
 
-// Without a display the line already printed is the whole report.
-RunDecision EditorAfter(const char* message) {
-  if (!DisplayAvailable()) return {.exit_status = kExitFailure, .show_editor = false, .editor_message = std::nullopt, .stop_signal = 0};
-  return {.exit_status = kExitFailure, .show_editor = true, .editor_message = message, .stop_signal = 0};
-}
+// What became of one file, for the run's exit status.
+enum class FileResult { kStripped, kFailed, kLockTimedOut, kCannotOpen };
 
 void WarnOfLongRepair(const std::string& file, std::uint64_t bytes_to_move) {
-  std::fprintf(stderr,
-               "quelbix: stopping: moving the %llu bytes left in %s down to close the gap; "
-               "press Ctrl-C again to stop at once\n",
-               static_cast<unsigned long long>(bytes_to_move), platform::QuoteName(file).c_str());
+  Say("stopping: moving the " + std::to_string(bytes_to_move) + " bytes left in " + platform::QuoteName(file) +
+      " down to close the gap; press Ctrl-C again to stop at once");
 }
 
-RunDecision Strip(const std::string& file, const CharTable& table, const StripRequest& how) {
-  const platform::StopSignals stop_signals;
-  const platform::StopRequest& stop = platform::StopSignals::Request();
+void SayWhoseLockIsWaitedFor(const std::string& file) {
+  Say("waiting for another program to let go of " + platform::QuoteName(file));
+}
+
+// -v: on stdout, so that a script can keep it apart from the errors.
+void PrintCounts(const std::string& name, const StripOutcome& outcome) {
+  std::printf("%s: dropped %" PRIu64 " of %" PRIu64 " bytes\n", name.c_str(),
+              outcome.original_bytes - outcome.kept_bytes, outcome.original_bytes);
+}
+
+FileResult StripOne(const std::string& file, const CharTable& table, const StripRequest& how,
+                    const platform::StopRequest& stop) {
+  const std::string name = platform::QuoteName(file);
+  const bool terminal = ::isatty(STDERR_FILENO) == 1;
   std::optional<ProgressLine> progress;
-  if (how.show_progress) progress.emplace(platform::QuoteName(file), stderr, ::isatty(STDERR_FILENO) == 1);
+  if (how.show_progress) progress.emplace(name, stderr, terminal);
   StripOptions options;
   options.kernel = how.kernel;
   options.stop = &stop;
+  options.lock_wait = how.lock_wait;
+  if (terminal) options.on_long_lock_wait = [&file] { SayWhoseLockIsWaitedFor(file); };
   options.on_long_repair = [&file, &progress](std::uint64_t bytes) {
     if (progress) progress->Clear();
     WarnOfLongRepair(file, bytes);
@@ -48,41 +58,64 @@ RunDecision Strip(const std::string& file, const CharTable& table, const StripRe
   if (progress)
     options.on_progress = [&progress](std::uint64_t done, std::uint64_t total) { progress->Update(done, total); };
   const StripOutcome outcome = StripFile(file.c_str(), table, options);
+  if (progress && outcome.status == StripStatus::kStripped) progress->Finish(outcome.original_bytes);
   progress.reset();
   if (outcome.finished_interrupted)
     std::fprintf(stderr, "quelbix: %s: finished an interrupted strip\n", platform::QuoteName(file).c_str());
   switch (outcome.status) {
     case StripStatus::kStripped:
+      if (how.verbose) PrintCounts(name, outcome);
       // The signal came after the last block: the work is done, but whoever
       // sent it still wants the run, and the script around it, to end.
       if (stop.Requested())
-        std::fprintf(stderr, "quelbix: %s was stripped completely before signal %d stopped the run\n",
-                     platform::QuoteName(file).c_str(), static_cast<int>(stop.signal_number));
-      return {.exit_status = kExitOk, .show_editor = false, .editor_message = std::nullopt,
-              .stop_signal = stop.signal_number};
+        Say(name + " was stripped completely before signal " + std::to_string(stop.signal_number) +
+            " stopped the run");
+      return FileResult::kStripped;
     case StripStatus::kCannotOpen:
-      std::fprintf(stderr, "quelbix: cannot open %s: %s\n", platform::QuoteName(file).c_str(),
-                   outcome.message.c_str());
-      return EditorAfter(kCannotOpenSourceFile);
+      Say("cannot open " + name + ": " + outcome.message);
+      return FileResult::kCannotOpen;
+    case StripStatus::kLockTimedOut:
+      Say(outcome.message);
+      return FileResult::kLockTimedOut;
     case StripStatus::kInterrupted:
     case StripStatus::kFailed:
       break;
   }
-  std::fprintf(stderr, "quelbix: %s\n", outcome.message.c_str());
-  return {.exit_status = kExitFailure, .show_editor = false, .editor_message = std::nullopt,
-          .stop_signal = stop.signal_number};
+  Say(outcome.message);
+  return FileResult::kFailed;
+}
+
+RunDecision Ended(int exit_status, int stop_signal) {
+  return {.exit_status = exit_status, .show_editor = false, .editor_message = std::nullopt, .stop_signal = stop_signal};
+}
+
+// Only where the run may hand over to the editor; otherwise the line already
+// printed is the whole report.
+RunDecision EditorAfter(const char* message, const StripRequest& how) {
+  if (!how.may_show_editor) return Ended(kExitFailure, 0);
+  return {.exit_status = kExitFailure, .show_editor = true, .editor_message = message, .stop_signal = 0};
 }
 
 }  // namespace
 
-RunDecision ProcessFile(const std::optional<std::string>& file, const CharTable& table,
-                        const StripRequest& how) {
+RunDecision ProcessFiles(const std::vector<std::string>& files, const CharTable& table, const StripRequest& how) {
   try {
-    if (file) return Strip(*file, table, how);
-    return {.exit_status = kExitOk, .show_editor = true, .editor_message = std::nullopt, .stop_signal = 0};
+    const platform::StopSignals stop_signals;
+    const platform::StopRequest& stop = platform::StopSignals::Request();
+    bool failed = false;
+    bool timed_out = false;
+    for (const std::string& file : files) {
+      const FileResult result = StripOne(file, table, how, stop);
+      if (result == FileResult::kCannotOpen && files.size() == 1) return EditorAfter(kCannotOpenSourceFile, how);
+      failed = failed || result == FileResult::kFailed || result == FileResult::kCannotOpen;
+      timed_out = timed_out || result == FileResult::kLockTimedOut;
+      if (stop.Requested()) break;
+    }
+    const int status = failed ? kExitFailure : timed_out ? kExitTempFail : kExitOk;
+    return Ended(status, stop.signal_number);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "quelbix: %s\n", error.what());
-    return EditorAfter(kExceptionDuringProcessing);
+    Say(error.what());
+    return EditorAfter(kExceptionDuringProcessing, how);
   }
 }
 

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
-// The run-mode decision and the strip branch of a run.
+// The strip branch of a run: each named file in turn.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/instance_start.h"
 #include "settings/char_table.h"
 #include "filter/kernels/strip_kernel.h"
 
@@ -21,19 +23,27 @@ struct RunDecision {
   int stop_signal = 0;  // a stop signal came: the run ends by it
 };
 
-// With a file: strips it with table, or, after a failed open, asks for the
-// editor when there is a display (without one the run ends there, with one
-// line). Without a file: asks for the editor. Any exception inside is
-// reported and asks for the editor with the message; the instance lock stays
-// held on every path, for as long as the editor is open.
-// How a strip runs: with the kernel the run resolved once, and with or
-// without a progress line.
+// How the strips of a run go: with the kernel the run resolved once, with
+// or without a progress line and a line of counts for each file, each file
+// lock waited for within lock_wait.
 struct StripRequest {
   StripKernel kernel = nullptr;
   bool show_progress = false;
+  bool verbose = false;
+  WaitBound lock_wait;
+  // A failed open may hand over to the editor: one file, a display, and no
+  // terminal (started from a file manager or a launcher).
+  bool may_show_editor = false;
 };
 
-RunDecision ProcessFile(const std::optional<std::string>& file, const CharTable& table,
-                        const StripRequest& how);
+// Strips each file in turn with table. A file that cannot be opened or
+// stripped gets its one line, and the next one follows; a stop signal ends
+// the run after the current file (its repair included), leaving the later
+// ones untouched. 0 when every file was stripped, otherwise 1 when one
+// failed, else 75 when a file's lock was not had in time. A failed open, or
+// any exception, asks for the editor with its message when
+// how.may_show_editor; the instance lock stays held on every path, for as
+// long as the editor is open.
+RunDecision ProcessFiles(const std::vector<std::string>& files, const CharTable& table, const StripRequest& how);
 
 }  // namespace quelbix

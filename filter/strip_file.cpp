@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -81,7 +82,12 @@ bool OnPseudoFileSystem(const char* path) {
 }
 
 StripOutcome OutcomeOf(const char* path, const PassReport& report) {
-  if (report.status == PassStatus::kDone) return {};
+  if (report.status == PassStatus::kDone) {
+    StripOutcome stripped;
+    stripped.original_bytes = report.layout.next_to_read;
+    stripped.kept_bytes = report.layout.stripped_end;
+    return stripped;
+  }
   const StripStatus status =
       report.signal_number != 0 ? StripStatus::kInterrupted : StripStatus::kFailed;
   return {status, CannotStrip(path, DescribeStoppedPass(report))};
@@ -123,8 +129,12 @@ StripOutcome StripFile(const char* path, const CharTable& table, const StripOpti
   }
   // Held until the file is closed. Another strip of this file, which the
   // instance lock of another session does not hold off, waits here.
-  if (const int error = file.LockExclusive()) {
+  platform::LockWait wait;
+  if (options.lock_wait) wait.deadline = std::chrono::steady_clock::now() + *options.lock_wait;
+  wait.on_long_wait = options.on_long_lock_wait;
+  if (const int error = file.LockExclusive(wait)) {
     if (options.stop != nullptr && options.stop->Requested()) return stopped();
+    if (error == ETIMEDOUT) return {StripStatus::kLockTimedOut, platform::QuoteName(path) + " is locked by another program"};
     return {StripStatus::kFailed, CannotStrip(path, "cannot lock it: " + platform::ErrorText(error) +
                                                         "; the file was not changed")};
   }
@@ -142,6 +152,9 @@ StripOutcome StripFile(const char* path, const CharTable& table, const StripOpti
                                          " was stripped completely, but closing it failed: " +
                                          platform::ErrorText(close_error)};
   outcome.finished_interrupted = earlier.finished_interrupted;
+  // What -v tells is the whole of it: from the original before the
+  // interrupted strip.
+  if (earlier.finished_interrupted) outcome.original_bytes = earlier.original_bytes;
   // A dropped record fails the run even where the strip went well.
   if (!dropped_record.empty()) {
     const bool stripped = outcome.status == StripStatus::kStripped;

@@ -15,9 +15,11 @@
 // file.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "filter/kernels/strip_kernel.h"
 #include "filter/strip_layout.h"
@@ -58,6 +60,10 @@ struct StripOptions {
   // the repair has come: bytes done of all.
   std::function<void(std::uint64_t done, std::uint64_t total)> on_progress;
   std::uint64_t progress_bytes = std::uint64_t{4} << 20;
+  // How long the file's own lock is waited for (none: without time-out),
+  // and who is told once that wait passes a second.
+  std::optional<std::chrono::steady_clock::duration> lock_wait;
+  std::function<void()> on_long_lock_wait;
 };
 
 PassReport StripPass(StripTarget& target, const CharTable& table, const StripOptions& options);

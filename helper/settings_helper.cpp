@@ -11,6 +11,7 @@
 
 #include "settings/file_error.h"
 #include "settings/settings_file.h"
+#include "settings/settings_lock.h"
 #include "platform/error_text.h"
 #include "platform/xdg_dirs.h"
 
@@ -80,6 +81,10 @@ int RunSettingsHelper(int argc, int input_fd) {
   const std::optional<HelperRequest> request = ParseHelperRequest(input, why);
   if (!request) return Refuse(why);
   const std::string folder = HelperConfigFolder();
+  // Waits for a save of the command line or of an editor that saves itself.
+  // A folder that cannot be locked cannot be saved into either: the save
+  // says why.
+  const SettingsLock lock = SettingsLock::Take(folder);
   try {
     Carry(*request, SettingsFileName(folder));
   } catch (const FileError& error) {

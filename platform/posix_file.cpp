@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -122,14 +123,32 @@ int PosixFile::SyncFileSystem() const { return ErrnoOf(Retrying([&] { return ::s
 
 int PosixFile::LockExclusive() const { return ErrnoOf(Retrying([&] { return ::flock(fd_, LOCK_EX); })); }
 
+int PosixFile::LockExclusive(const LockWait& wait) const {
+  if (!wait.deadline && !wait.on_long_wait) return LockExclusive();
+  constexpr auto kLongWait = std::chrono::seconds(1);
+  const int stops_before = StopSignalCount();
+  const auto start = std::chrono::steady_clock::now();
+  bool told = false;
+  for (;;) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+    if (StopSignalCount() != stops_before) return EINTR;
+    const auto now = std::chrono::steady_clock::now();
+    if (wait.deadline && now >= *wait.deadline) return ETIMEDOUT;
+    if (!told && wait.on_long_wait && now - start >= kLongWait) {
+      told = true;
+      wait.on_long_wait();
+      if (!wait.deadline) return LockExclusive();
+    }
+    const struct timespec pause {0, 10'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
 Position PosixFile::Size() const {
   struct stat info {};
   if (::fstat(fd_, &info) != 0) return {0, errno};
   return {static_cast<std::uint64_t>(info.st_size), 0};
-}
-
-int PosixFile::TryLockExclusive() const {
-  return ErrnoOf(Retrying([&] { return ::flock(fd_, LOCK_EX | LOCK_NB); }));
 }
 
 FileIdentity PosixFile::Identity() const {

@@ -5,8 +5,11 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -38,6 +41,13 @@ struct FileIdentity {
   std::uint64_t generation = 0;
   int error = 0;
   bool ok() const { return error == 0; }
+};
+
+// How long a lock is waited for: until deadline (none: without time-out);
+// on_long_wait, if set, is told once when the wait passes a second.
+struct LockWait {
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  std::function<void()> on_long_wait;
 };
 
 class PosixFile {
@@ -81,8 +91,9 @@ class PosixFile {
   int SyncFileSystem() const;
   // flock(LOCK_EX), waited for without time-out.
   int LockExclusive() const;
-  // flock(LOCK_EX | LOCK_NB): EWOULDBLOCK while another holds it.
-  int TryLockExclusive() const;
+  // flock(LOCK_EX) waited for as wait says: ETIMEDOUT once its deadline has
+  // passed (a deadline already past tries once), EINTR on a stop signal.
+  int LockExclusive(const LockWait& wait) const;
   // The file's length, from fstat.
   Position Size() const;
   FileSystemFacts FileSystem() const { return ReadFileSystemFacts(fd_); }

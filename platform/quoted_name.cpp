@@ -60,7 +60,36 @@ void AppendEscape(std::string& out, std::uint8_t byte) {
   }
 }
 
+void AppendHexEscape(std::string& out, std::uint8_t byte) {
+  constexpr const char* kDigits = "0123456789abcdef";
+  out += "\\x";
+  out += kDigits[byte >> 4];
+  out += kDigits[byte & 15];
+}
+
 }  // namespace
+
+std::string EscapeControls(std::string_view text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
+    if (byte >= 0x20 && byte < 0x7F) {
+      out += static_cast<char>(byte);
+      ++i;
+    } else if (byte < 0x80) {
+      AppendEscape(out, byte);
+      ++i;
+    } else if (const std::size_t length = Utf8SequenceLength(text.substr(i)); length > 0) {
+      out.append(text.substr(i, length));
+      i += length;
+    } else {
+      AppendHexEscape(out, byte);
+      ++i;
+    }
+  }
+  return out;
+}
 
 std::string QuoteName(std::string_view name) {
   std::string out = "'";

@@ -17,4 +17,9 @@ namespace quelbix::platform {
 // shown as 'a'$'\n''b'.
 std::string QuoteName(std::string_view name);
 
+// The text as it is, but with every control character and DEL escaped the C
+// way (\n, \t, \033) and every byte that is not part of valid UTF-8 as \xff,
+// for a path shown between double quotes.
+std::string EscapeControls(std::string_view text);
+
 }  // namespace quelbix::platform

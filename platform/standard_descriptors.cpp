@@ -13,7 +13,9 @@ bool OpenStandardDescriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
     // The lowest free descriptor is fd itself, since all below it are open.
-    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    // A closed stdout gets a read-only one, so that what is printed fails
+    // (EBADF) as it would have, instead of vanishing with exit status 0.
+    const int opened = ::open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
     if (opened != fd) {
       if (opened >= 0) ::close(opened);
       return false;

@@ -11,6 +11,7 @@ namespace quelbix {
 namespace {
 
 constexpr unsigned kLargestValue = 255;
+constexpr std::string_view kNoValues = "none";
 
 // A whole decimal or 0x hex number; none for anything else.
 std::optional<unsigned long long> ParseNumber(std::string_view text) {
@@ -35,7 +36,8 @@ std::string Quoted(std::string_view item) { return platform::QuoteName(item); }
 std::optional<unsigned> ParseValue(std::string_view text, std::string_view item, std::string& error) {
   const std::optional<unsigned long long> number = ParseNumber(text);
   if (!number) {
-    error = Quoted(item) + " is not a byte value (0 to 255, or 0x00 to 0xff) or a range A-B";
+    error = Quoted(item) + " is not a byte value (0 to 255, or 0x00 to 0xff) or a range A-B" +
+            (item == kNoValues ? ("; " + Quoted(kNoValues) + " stands only alone") : std::string());
     return std::nullopt;
   }
   if (*number > kLargestValue) {
@@ -81,6 +83,7 @@ std::optional<ByteSet> ParseByteList(std::string_view list, std::string& error) 
     return std::nullopt;
   }
   ByteSet set{};
+  if (list == kNoValues) return set;
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = list.find(',', start);
@@ -90,6 +93,12 @@ std::optional<ByteSet> ParseByteList(std::string_view list, std::string& error) 
     if (comma == std::string_view::npos) return set;
     start = comma + 1;
   }
+}
+
+CharTable TableOf(const ByteSet& values) {
+  CharTable table{};
+  for (std::size_t value = 0; value < table.size(); ++value) table[value] = values[value] ? 1 : 0;
+  return table;
 }
 
 std::string FormatByteList(const CharTable& table) {
@@ -105,7 +114,7 @@ std::string FormatByteList(const CharTable& table) {
     AppendRange(out, first, value);
     ++value;
   }
-  return out;
+  return out.empty() ? std::string(kNoValues) : out;
 }
 
 }  // namespace quelbix

@@ -3,6 +3,7 @@
 #include "settings/file_error.h"
 
 #include "platform/error_text.h"
+#include "platform/quoted_name.h"
 
 namespace quelbix {
 
@@ -13,7 +14,9 @@ FileError MakeFileError(const char* what, const std::string& path, const std::st
   while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r' ||
                               trimmed.back() == ' ' || trimmed.back() == '.'))
     trimmed.pop_back();
-  return FileError(std::string(what) + " \"" + path + "\". " + trimmed);
+  // A newline or an escape sequence in a folder name never reaches the
+  // terminal, or the box, as it is.
+  return FileError(std::string(what) + " \"" + platform::EscapeControls(path) + "\". " + trimmed);
 }
 
 FileError MakeFileError(const char* what, const std::string& path, int errnum) {

@@ -2,14 +2,18 @@
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 #include "settings/settings_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 
 #include "settings/file_error.h"
+#include "platform/error_text.h"
 #include "platform/posix_file.h"
+#include "platform/quoted_name.h"
 #include "platform/xdg_dirs.h"
 
 namespace quelbix {
@@ -108,7 +112,31 @@ void WriteReplacing(const std::string& path, const CharTable& table) {
   if (const int error = temp.Sync()) throw fail(error);
   if (const int error = temp.Close()) throw fail(error);
   if (::rename(temp_name.c_str(), path.c_str()) != 0) throw fail(errno);
-  if (const int error = SyncFolder(FolderOf(path))) throw MakeFileError(kCannotCreate, path, error);
+  // The new set is in force already; only its surviving a power cut is in doubt.
+  if (const int error = SyncFolder(FolderOf(path)))
+    throw FileError("The set was saved in \"" + platform::EscapeControls(path) +
+                    "\", but it may not be on the disk yet: " + platform::ErrorText(error));
+}
+
+// The temporary of a save that was killed half way: ".Quelbix.dat." and the
+// six characters mkostemp adds.
+bool IsLeftoverTemporary(const std::string& name, const std::string& base_name) {
+  const std::string prefix = "." + base_name + ".";
+  if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
+  for (std::size_t i = prefix.size(); i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+// Run under the settings lock, so that no other save's temporary is taken
+// for a leftover.
+void RemoveLeftoverTemporaries(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (listing == nullptr) return;
+  while (const struct dirent* entry = ::readdir(listing))
+    if (IsLeftoverTemporary(entry->d_name, BaseNameOf(path))) ::unlinkat(::dirfd(listing), entry->d_name, 0);
+  ::closedir(listing);
 }
 
 }  // namespace
@@ -135,10 +163,12 @@ CharTable LoadSettings() { return ReadSettingsFile(SettingsFileName()); }
 
 void WriteSettingsFile(const std::string& file_name, const CharTable& table) {
   CreateFolderChain(FolderOf(file_name));
+  RemoveLeftoverTemporaries(file_name);
   WriteReplacing(file_name, table);
 }
 
 void DeleteSettingsFile(const std::string& file_name) {
+  RemoveLeftoverTemporaries(file_name);
   if (Probe(file_name, kCannotDelete) == Presence::kAbsent) return;
   if (::unlink(file_name.c_str()) != 0) {
     if (errno == ENOENT) return;

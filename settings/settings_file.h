@@ -38,10 +38,13 @@ CharTable LoadSettings();
 // Creates the missing folders (0755, whatever the umask), then replaces the
 // file atomically with the table (0644), and syncs the file and its folder so
 // that the saved set survives a power cut. Throws FileError ("Cannot create
-// folder ..." for a folder that cannot be made, else "Cannot create file ...").
+// folder ..." for a folder that cannot be made, "The set was saved ... but it
+// may not be on the disk yet" when only the folder's sync failed, else
+// "Cannot create file ..."). The temporaries of saves killed half way are
+// removed first: the caller holds the SettingsLock.
 void WriteSettingsFile(const std::string& file_name, const CharTable& table);
 
-// Deletes the file if there is one, and syncs its folder. Throws FileError ("Cannot delete file ...")
+// Deletes the file if there is one (and leftover temporaries), and syncs its folder. Throws FileError ("Cannot delete file ...")
 // when a file is there and cannot be removed.
 void DeleteSettingsFile(const std::string& file_name);
 void DeleteSettingsFile();

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "settings/settings_lock.h"
 #include "platform/xdg_dirs.h"
 
 namespace quelbix {
@@ -44,9 +45,14 @@ void AskHelper(const QByteArray& request, const QString& action, const HelperWai
   AskSettingsHelper(SettingsHelperPath(), request, action, waiting);
 }
 
+// A save of the editor's own, serialised with those of the command line and
+// the helper; it is not held while the helper runs, which takes it itself.
+SettingsLock LockForDirectSave() { return SettingsLock::Take(platform::MachineConfigFolder()); }
+
 void Delete(const QString& action, const HelperWaitNotice& waiting) {
   const std::string file_name = SettingsFileName();
   if (UserMayWriteFolder(SettingsFolderName()) || !Exists(file_name)) {
+    const SettingsLock lock = LockForDirectSave();
     DeleteSettingsFile(file_name);
     return;
   }
@@ -62,7 +68,10 @@ bool UserMayWriteFolder(const std::string& folder) {
 }
 
 SaveOutcome SaveMachineSettings(const CharTable& table, const HelperWaitNotice& waiting) {
-  if (UserMayWriteFolder(SettingsFolderName())) return SaveSettings(table);
+  if (UserMayWriteFolder(SettingsFolderName())) {
+    const SettingsLock lock = LockForDirectSave();
+    return SaveSettings(table);
+  }
   if (IsDefaultSet(table)) {
     Delete(QStringLiteral("Saving"), waiting);
     return SaveOutcome::kDeleted;

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string_view>
 
 #include "app/command_line.h"
@@ -15,7 +17,7 @@ struct LineCase {
   const char* name;
   std::vector<const char*> args;
   CommandLine::Request request;
-  const char* file;  // null: none
+  std::vector<std::string> files = {};
   const char* existing = nullptr;  // the one name that exists on disk, if any
   std::vector<std::string> ignored = {};
   const char* unknown_option = "";
@@ -34,51 +36,63 @@ CommandLine Parse(std::vector<const char*> args, const char* existing = nullptr)
   });
 }
 
-TEST_P(ParseCommandLineTest, FindsTheRequestAndTheFirstFile) {
+TEST_P(ParseCommandLineTest, FindsTheRequestAndTheFiles) {
   const LineCase& c = GetParam();
   const CommandLine line = Parse(c.args, c.existing);
   EXPECT_EQ(line.request, c.request);
-  if (c.file)
-    EXPECT_EQ(line.file, std::optional<std::string>(c.file));
-  else
-    EXPECT_FALSE(line.file.has_value());
+  EXPECT_EQ(line.files, c.files);
   EXPECT_EQ(line.ignored, c.ignored);
   EXPECT_EQ(line.unknown_option, c.unknown_option);
   EXPECT_EQ(line.usage_error.empty(), c.request != CommandLine::Request::kUsageError) << line.usage_error;
 }
 
 using R = CommandLine::Request;
+using Files = std::vector<std::string>;
 INSTANTIATE_TEST_SUITE_P(
     Lines, ParseCommandLineTest,
-    ::testing::Values(LineCase{"none", {}, R::kRun, nullptr}, LineCase{"empty", {""}, R::kRun, nullptr},
-                      LineCase{"empty_then_file", {"", "a.txt"}, R::kRun, "a.txt"},
-                      LineCase{"second_ignored", {"a.txt", "b.txt"}, R::kRun, "a.txt", nullptr, {"b.txt"}},
-                      LineCase{"empty_extras_unnamed", {"a.txt", "", "c"}, R::kRun, "a.txt", nullptr, {"c"}},
-                      LineCase{"blanks_kept", {"my file.txt"}, R::kRun, "my file.txt"},
-                      LineCase{"help", {"--help"}, R::kHelp, nullptr},
-                      LineCase{"version", {"--version"}, R::kVersion, nullptr},
-                      LineCase{"help_not_first", {"a.txt", "--help"}, R::kRun, "a.txt", nullptr, {"--help"}},
-                      LineCase{"dot_slash_help", {"./--help"}, R::kRun, "./--help"},
-                      LineCase{"help_prefix", {"--helpme"}, R::kRun, "--helpme", "--helpme"},
-                      LineCase{"dash", {"-"}, R::kRun, "-"},
-                      LineCase{"unknown_long", {"--frobnicate"}, R::kUsageError, nullptr, nullptr, {}, "--frobnicate"},
-                      LineCase{"unknown_short", {"", "-h"}, R::kUsageError, nullptr, nullptr, {}, "-h"},
-                      LineCase{"help_prefix_missing", {"--helpme"}, R::kUsageError, nullptr, nullptr, {}, "--helpme"},
-                      LineCase{"abbreviation_is_no_option", {"--he"}, R::kUsageError, nullptr, nullptr, {}, "--he"},
-                      LineCase{"value_for_a_plain_option", {"--show=1"}, R::kUsageError, nullptr, nullptr, {}, "--show=1"},
-                      LineCase{"double_dash_alone", {"--"}, R::kRun, nullptr},
-                      LineCase{"double_dash_file", {"--", "a.txt"}, R::kRun, "a.txt"},
-                      LineCase{"double_dash_option_name", {"--", "--help"}, R::kRun, "--help"},
-                      LineCase{"double_dash_extras", {"--", "-x", "y"}, R::kRun, "-x", nullptr, {"y"}},
-                      LineCase{"existing_dash_file", {"-x.txt"}, R::kRun, "-x.txt", "-x.txt"},
-                      LineCase{"help_beats_a_file", {"--help"}, R::kHelp, nullptr, "--help"},
-                      LineCase{"unknown_not_first", {"a.txt", "-h"}, R::kRun, "a.txt", nullptr, {"-h"}},
-                      LineCase{"show", {"--show"}, R::kShow, nullptr},
-                      LineCase{"show_extras", {"--show", "x"}, R::kShow, nullptr, nullptr, {"x"}},
-                      LineCase{"defaults", {"", "--defaults"}, R::kDefaults, nullptr},
-                      LineCase{"allow_needs_a_list", {"--allow"}, R::kUsageError, nullptr},
-                      LineCase{"check_needs_a_file", {"--check"}, R::kUsageError, nullptr},
-                      LineCase{"check_of_empty_names", {"--check", ""}, R::kUsageError, nullptr}),
+    ::testing::Values(LineCase{"none", {}, R::kRun}, LineCase{"empty", {""}, R::kRun},
+                      LineCase{"empty_then_file", {"", "a.txt"}, R::kRun, Files{"a.txt"}},
+                      LineCase{"every_operand", {"a.txt", "b.txt"}, R::kRun, Files{"a.txt", "b.txt"}},
+                      LineCase{"empty_operands_dropped", {"a.txt", "", "c"}, R::kRun, Files{"a.txt", "c"}},
+                      LineCase{"blanks_kept", {"my file.txt"}, R::kRun, Files{"my file.txt"}},
+                      LineCase{"help", {"--help"}, R::kHelp}, LineCase{"short_help", {"", "-h"}, R::kHelp},
+                      LineCase{"version", {"--version"}, R::kVersion}, LineCase{"short_version", {"-V"}, R::kVersion},
+                      LineCase{"options_clustered", {"-vv", "a"}, R::kRun, Files{"a"}},
+                      LineCase{"option_after_an_operand", {"a.txt", "--help"}, R::kUsageError, {}, nullptr, {}, "--help"},
+                      LineCase{"existing_file_after_an_operand", {"a.txt", "-b"}, R::kRun, Files{"a.txt", "-b"}, "-b"},
+                      LineCase{"dot_slash_help", {"./--help"}, R::kRun, Files{"./--help"}},
+                      LineCase{"help_prefix", {"--helpme"}, R::kRun, Files{"--helpme"}, "--helpme"},
+                      LineCase{"filter", {"-"}, R::kRun, Files{"-"}},
+                      LineCase{"filter_with_options", {"-v", "--keep", "1", "-"}, R::kRun, Files{"-"}},
+                      LineCase{"filter_beside_a_file", {"a", "-"}, R::kUsageError},
+                      LineCase{"dash_file_after_double_dash", {"--", "-", "a"}, R::kUsageError},
+                      LineCase{"unknown_long", {"--frobnicate"}, R::kUsageError, {}, nullptr, {}, "--frobnicate"},
+                      LineCase{"unknown_short", {"-x"}, R::kUsageError, {}, nullptr, {}, "-x"},
+                      LineCase{"unknown_inside_a_cluster", {"-vx"}, R::kUsageError, {}, "-vx", {}, "-vx"},
+                      LineCase{"help_prefix_missing", {"--helpme"}, R::kUsageError, {}, nullptr, {}, "--helpme"},
+                      LineCase{"abbreviation_is_no_option", {"--he"}, R::kUsageError, {}, nullptr, {}, "--he"},
+                      LineCase{"value_for_a_plain_option", {"--show=1"}, R::kUsageError, {}, nullptr, {}, "--show=1"},
+                      LineCase{"double_dash_alone", {"--"}, R::kRun},
+                      LineCase{"double_dash_file", {"--", "a.txt"}, R::kRun, Files{"a.txt"}},
+                      LineCase{"double_dash_option_names", {"--", "--help", "-x"}, R::kRun, Files{"--help", "-x"}},
+                      LineCase{"value_that_looks_like_double_dash", {"--keep", "--", "-x"}, R::kUsageError, {}, nullptr, {}, "-x"},
+                      LineCase{"existing_dash_file", {"-x.txt"}, R::kRun, Files{"-x.txt"}, "-x.txt"},
+                      LineCase{"help_beats_a_file", {"--help"}, R::kHelp, {}, "--help"},
+                      LineCase{"two_modes", {"--show", "--defaults"}, R::kUsageError},
+                      LineCase{"show", {"--show"}, R::kShow},
+                      LineCase{"show_extras", {"--show", "x"}, R::kShow, {}, nullptr, {"x"}},
+                      LineCase{"defaults", {"", "--defaults"}, R::kDefaults},
+                      LineCase{"allow_needs_a_list", {"--allow"}, R::kUsageError},
+                      LineCase{"check_needs_a_file", {"--check"}, R::kUsageError},
+                      LineCase{"check_of_empty_names", {"--check", ""}, R::kUsageError},
+                      LineCase{"check_names", {"-l0", "--check", "a"}, R::kCheck, Files{"a"}},
+                      LineCase{"names_without_check", {"-l", "a"}, R::kUsageError},
+                      LineCase{"verbose_without_a_file", {"-v"}, R::kUsageError},
+                      LineCase{"keep_with_show", {"--keep", "1", "--show"}, R::kUsageError},
+                      LineCase{"progress_of_the_filter", {"--progress", "-"}, R::kUsageError},
+                      LineCase{"wait_with_a_file", {"--wait", "1.5", "a"}, R::kRun, Files{"a"}},
+                      LineCase{"wait_not_a_number", {"--wait", "-1", "a"}, R::kUsageError},
+                      LineCase{"wait_two_points", {"--wait=1.2.3", "a"}, R::kUsageError}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The options that carry a value, and --check with its files.
@@ -101,33 +115,73 @@ TEST(ParseCommandLineValuesTest, ListsAndFiles) {
     EXPECT_EQ(line.list, c.list) << c.args[0];
     EXPECT_EQ(line.ignored, c.ignored) << c.args[0];
   }
-  const CommandLine check = Parse({"--check", "a", "", "--show", "-", "b"});
+  const CommandLine check = Parse({"--check", "a", "", "./--show", "b"});
   EXPECT_EQ(check.request, R::kCheck);
-  EXPECT_EQ(check.files, (std::vector<std::string>{"a", "--show", "-", "b"}));
-  EXPECT_TRUE(check.ignored.empty());
+  EXPECT_EQ(check.files, (std::vector<std::string>{"a", "./--show", "b"}));
   EXPECT_EQ(Parse({"--check", "--", "-x"}).files, std::vector<std::string>{"-x"});
   EXPECT_EQ(Parse({"--allow"}).usage_error,
             "quelbix: option '--allow' needs a LIST argument\nTry 'quelbix --help' for more information.\n");
+  const CommandLine strip = Parse({"-v", "--progress", "--keep=9,10", "--wait", "0.25", "a"});
+  EXPECT_TRUE(strip.verbose);
+  EXPECT_TRUE(strip.progress);
+  EXPECT_EQ(strip.keep, std::optional<std::string>("9,10"));
+  EXPECT_EQ(strip.wait_seconds, std::optional<double>(0.25));
+  const CommandLine names = Parse({"--check", "-0", "a"});
+  EXPECT_TRUE(names.names_only) << "-0 prints names";
+  EXPECT_TRUE(names.null_names);
 }
 
 TEST(CommandLineTextTest, TheIgnoredOperandsAreNamedQuoted) {
-  EXPECT_EQ(IgnoredOperandsText(Parse({"a", "b c", "d\ne"})),
-            "quelbix: warning: ignoring the extra operands 'b c' 'd'$'\\n''e' "
-            "(one FILE at a time; with find, use -exec quelbix {} \\;)");
+  EXPECT_EQ(IgnoredOperandsText(Parse({"--show", "b c", "d\ne"})),
+            "quelbix: warning: ignoring the extra operands 'b c' 'd'$'\\n''e'");
   EXPECT_EQ(IgnoredOperandsText(Parse({"--show", "x"})), "quelbix: warning: ignoring the extra operand 'x'");
 }
 
-// Every option is in the help.
+// Every option of the table is in the help, with its short name and value,
+// and getopt_long takes it by that name.
 TEST(CommandLineTextTest, HelpListsEveryOption) {
   const std::string help = HelpText();
-  for (const char* option : {"--show", "--allow LIST", "--deny LIST", "--set LIST", "--defaults",
-                             "--check FILE...", "--help", "--version", "  --  "})
-    EXPECT_NE(help.find(option), std::string::npos) << option;
+  for (const OptionSpec& spec : OptionTable()) {
+    std::string shown = std::string("--") + spec.name + (spec.argument ? std::string(" ") + spec.argument : "");
+    if (spec.short_name != 0) shown = std::string("-") + spec.short_name + ", " + shown;
+    EXPECT_NE(help.find("  " + shown + " "), std::string::npos) << shown;
+    const std::string whole = std::string("--") + spec.name;
+    std::vector<const char*> args{whole.c_str()};
+    if (spec.argument) args.push_back("1");
+    args.push_back("a");
+    EXPECT_TRUE(Parse(args).unknown_option.empty()) << whole;
+  }
+  EXPECT_NE(help.find("\n  --  "), std::string::npos);
+}
+
+// The man page has an entry (".TP" and the option's tag) for every option of
+// the table, long and short.
+std::string Roff(const std::string& text) {
+  std::string out;
+  for (const char c : text) out += c == '-' ? std::string("\\-") : std::string(1, c);
+  return out;
+}
+
+TEST(CommandLineTextTest, TheManPageListsEveryOption) {
+  std::ifstream in(QUELBIX_MAN_PAGE);
+  ASSERT_TRUE(in) << QUELBIX_MAN_PAGE;
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const OptionSpec& spec : OptionTable()) {
+    const std::string name = Roff(std::string("--") + spec.name);
+    std::string tag;
+    if (spec.short_name != 0)
+      tag = ".BR " + Roff(std::string("-") + spec.short_name) + " \", \" " + name;
+    else if (spec.argument != nullptr)
+      tag = ".BI " + name + " \" " + spec.argument + "\"";
+    else
+      tag = ".B " + name;
+    EXPECT_NE(page.find(".TP\n" + tag + "\n"), std::string::npos) << tag;
+  }
 }
 
 TEST(CommandLineTextTest, HelpEndsWithTheReportAndHomePageLines) {
   const std::string help = HelpText();
-  EXPECT_EQ(help.rfind("Usage: quelbix [FILE]\n", 0), 0u);
+  EXPECT_EQ(help.rfind("Usage: quelbix [OPTION]... FILE...\n", 0), 0u);
   EXPECT_NE(help.find("\n 64     usage error"), std::string::npos) << help;
   const std::string tail = std::string("Report bugs to: <") + kBugReportAddress +
                            ">\nQuelbix home page: <" + kHomePage + ">\n";

@@ -68,9 +68,9 @@ struct ArgumentCase {
 class QuelbixArgumentTest : public QuelbixProcessTest,
                             public ::testing::WithParamInterface<ArgumentCase> {};
 
-TEST_P(QuelbixArgumentTest, StripsOnlyTheFirstNamedFile) {
+TEST_P(QuelbixArgumentTest, StripsEveryNamedFile) {
   const ArgumentCase& c = GetParam();
-  for (const char* name : {"a.txt", "b.txt", "--help", "-h"}) WriteFile(dir_ / name, kMixed);
+  for (const char* name : {"a.txt", "b.txt", "--help", "-x"}) WriteFile(dir_ / name, kMixed);
   std::vector<std::string> args;
   for (const std::string& arg : c.args)
     args.push_back(arg.starts_with("@") ? (c.relative ? arg.substr(1) : dir_ / arg.substr(1)) : arg);
@@ -82,11 +82,12 @@ TEST_P(QuelbixArgumentTest, StripsOnlyTheFirstNamedFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, QuelbixArgumentTest,
-    ::testing::Values(ArgumentCase{"second_ignored", {"@a.txt", "@b.txt"}, false, {"a.txt"}, {"b.txt"}},
+    ::testing::Values(ArgumentCase{"two_files", {"@a.txt", "@b.txt"}, false, {"a.txt", "b.txt"}, {"--help"}},
                       ArgumentCase{"empty_skipped", {"", "@b.txt"}, false, {"b.txt"}, {"a.txt"}},
                       ArgumentCase{"relative", {"@a.txt"}, true, {"a.txt"}, {"b.txt"}},
                       ArgumentCase{"option_named_file", {"./--help"}, true, {"--help"}, {"a.txt"}},
-                      ArgumentCase{"existing_file_like_an_option", {"-h"}, true, {"-h"}, {"a.txt", "--help"}}),
+                      ArgumentCase{"existing_file_like_an_option", {"-x", "@b.txt"}, true, {"-x", "b.txt"}, {"a.txt", "--help"}},
+                      ArgumentCase{"existing_file_after_a_file", {"@a.txt", "--help"}, true, {"a.txt", "--help"}, {"b.txt"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
@@ -136,9 +137,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {"quelbix: unrecognized option '--frobnicate'",
                      "Try 'quelbix --help' for more information; a file of that name is reached as "
                      "'./--frobnicate'."}},
-        RefusalCase{"unknown_short_option", {"-h"}, "none", 64,
-                    {"quelbix: unrecognized option '-h'",
-                     "Try 'quelbix --help' for more information; a file of that name is reached as './-h'."}}),
+        RefusalCase{"unknown_short_option", {"-x"}, "none", 64,
+                    {"quelbix: unrecognized option '-x'",
+                     "Try 'quelbix --help' for more information; a file of that name is reached as './-x'."}},
+        RefusalCase{"dash_beside_a_file", {"@", "-"}, "missing", 64,
+                    {"quelbix: '-' (standard input) must be the only FILE of a strip; a file named - is "
+                     "reached as './-'",
+                     "Try 'quelbix --help' for more information."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A server may have the program without its editor package: a display or not,
@@ -159,13 +164,18 @@ TEST_F(QuelbixProcessTest, WithoutTheEditorNamesItsPackageAndExitsTwo) {
 }
 
 TEST_F(QuelbixProcessTest, HelpAndVersionPrintAndExitZero) {
-  EXPECT_EQ(Run({"--help"}), 0);
-  EXPECT_EQ(Output().rfind("Usage: quelbix [FILE]\n", 0), 0u) << Output();
-  std::filesystem::remove(dir_ / "output.txt");
-  EXPECT_EQ(Run({"--version"}), 0);
-  EXPECT_TRUE(std::regex_search(Output(), std::regex("^quelbix [0-9]+\\.[0-9]+\\.[0-9]+\nCopyright \\(C\\) "
-                                                     "[0-9]{4} Vorantic, Inc\\.\nLicense MIT: ")))
-      << Output();
+  for (const char* help : {"--help", "-h"}) {
+    EXPECT_EQ(Run({help}), 0);
+    EXPECT_EQ(Output().rfind("Usage: quelbix [OPTION]... FILE...\n", 0), 0u) << Output();
+    std::filesystem::remove(dir_ / "output.txt");
+  }
+  for (const char* version : {"--version", "-V"}) {
+    EXPECT_EQ(Run({version}), 0);
+    EXPECT_TRUE(std::regex_search(Output(), std::regex("^quelbix [0-9]+\\.[0-9]+\\.[0-9]+\nCopyright \\(C\\) "
+                                                       "[0-9]{4} Vorantic, Inc\\.\nLicense MIT: ")))
+        << Output();
+    std::filesystem::remove(dir_ / "output.txt");
+  }
 }
 
 // QUELBIX_KERNEL forces a kernel; each one this CPU runs strips the same.

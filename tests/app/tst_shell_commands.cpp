@@ -266,14 +266,198 @@ TEST_F(ShellCommandTest, DoubleDashEndsTheOptions) {
   EXPECT_EQ(ReadFile(dir_ / "--show"), Filtered(kMixed, DefaultSet()));
 }
 
-// find -exec quelbix {} + strips one file: the others are named.
-TEST_F(ShellCommandTest, IgnoredOperandsAreNamedInOneWarning) {
-  for (const char* name : {"a.log", "b.log", "c.log"}) WriteFile(dir_ / name, kMixed);
-  EXPECT_EQ(Run({dir_ / "a.log", dir_ / "b.log", dir_ / "c.log"}), 0);
-  EXPECT_EQ(Stderr(), "quelbix: warning: ignoring the extra operands '" + dir_ / "b.log" + "' '" + dir_ / "c.log" +
-                          "' (one FILE at a time; with find, use -exec quelbix {} \\;)\n");
+// Counts of -v, as the strip must have found them.
+std::string DroppedLine(const std::string& path, const Bytes& original, const CharTable& table) {
+  return "'" + path + "': dropped " + std::to_string(original.size() - Filtered(original, table).size()) + " of " +
+         std::to_string(original.size()) + " bytes\n";
+}
+
+// Every operand is stripped, in turn; a missing one in the middle is said
+// and fails the run, but does not stop it.
+TEST_F(ShellCommandTest, EveryOperandIsStrippedAndAMissingOneFailsTheRun) {
+  const Bytes clean = {'o', 'k', '\n'};
+  WriteFile(dir_ / "a.log", kMixed);
+  WriteFile(dir_ / "c.log", clean);
+  EXPECT_EQ(Run({"-v", dir_ / "a.log", dir_ / "missing.log", dir_ / "c.log"}), 1);
   EXPECT_EQ(ReadFile(dir_ / "a.log"), Filtered(kMixed, DefaultSet()));
-  EXPECT_EQ(ReadFile(dir_ / "b.log"), kMixed);
+  EXPECT_EQ(ReadFile(dir_ / "c.log"), clean);
+  EXPECT_EQ(Stderr(), "quelbix: cannot open '" + dir_ / "missing.log" + "': No such file or directory\n");
+  EXPECT_EQ(Stdout(), DroppedLine(dir_ / "a.log", kMixed, DefaultSet()) + DroppedLine(dir_ / "c.log", clean, DefaultSet()))
+      << "a line for each file stripped, also when nothing was dropped";
+  EXPECT_FALSE(testing::Exists(dir_ / "missing.log")) << "never created";
+
+  // find -exec ... {} + hands every file to one run.
+  std::filesystem::create_directories(dir_ / "logs/deep");
+  const std::vector<std::string> logs = {dir_ / "logs/1.log", dir_ / "logs/deep/2.log", dir_ / "logs/deep/3.log"};
+  for (const std::string& log : logs) WriteFile(log, kMixed);
+  WriteFile(dir_ / "logs/keep.txt", kMixed);
+  std::filesystem::remove(OutputPath());
+  ChildOptions options = Options({"-c", "find \"$1\" -type f -name '*.log' -exec \"$0\" {} +", Program(), dir_ / "logs"});
+  EXPECT_EQ(Child("/bin/sh", options).Wait(), 0) << Output();
+  for (const std::string& log : logs) EXPECT_EQ(ReadFile(log), Filtered(kMixed, DefaultSet())) << log;
+  EXPECT_EQ(ReadFile(dir_ / "logs/keep.txt"), kMixed);
+  EXPECT_EQ(Output(), "");
+}
+
+// quelbix - in a pipe gives what tr -cd gives for the same set, on text-like
+// and random data, and across many reads of the pipe.
+TEST_F(ShellCommandTest, TheFilterAgreesWithTrInAPipe) {
+  const struct {
+    const char* name;
+    Bytes data;
+    std::vector<std::string> keep;  // the options for quelbix; empty: the set in force
+    const char* tr_set;
+  } cases[] = {
+      {"text", testing::TextWithDrops(48 << 20, 21), {}, "\\11\\12\\15\\40-\\176"},
+      {"random", testing::RandomBytes(8 << 20, 22), {"--keep", "0,65-90,200-255"}, "\\0A-Z\\310-\\377"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(dir_ / "in", c.data);
+    std::string quelbix = "\"$0\"";
+    for (const std::string& option : c.keep) quelbix += " " + option;
+    const std::string script = "cat \"$1\" | " + quelbix + " - | cat > \"$1.out\" && cat \"$1\" | tr -cd '" +
+                               c.tr_set + "' | cat > \"$1.tr\"";
+    ChildOptions options = Options({"-c", script, Program(), dir_ / "in"});
+    ASSERT_EQ(Child("/bin/sh", options).Wait(), 0) << c.name << ": " << Output();
+    const Bytes out = ReadFile(dir_ / "in.out");
+    EXPECT_EQ(out, ReadFile(dir_ / "in.tr")) << c.name;
+    EXPECT_LT(out.size(), c.data.size()) << c.name << ": something was dropped";
+    EXPECT_EQ(Output(), "") << c.name;
+  }
+}
+
+// A reader that goes away ends the filter by SIGPIPE, silently, as tr.
+TEST_F(ShellCommandTest, AClosedPipeEndsTheFilterBySigpipe) {
+  const Bytes data = testing::TextWithDrops(16 << 20, 23);
+  WriteFile(dir_ / "in", data);
+  const std::string script = "{ \"$0\" - < \"$1\"; echo $? > \"$1.status\"; } | head -c 10 > \"$1.out\"";
+  ChildOptions options = Options({"-c", script, Program(), dir_ / "in"});
+  ASSERT_EQ(Child("/bin/sh", options).Wait(), 0);
+  EXPECT_EQ(Text(dir_ / "in.status"), "141\n");
+  const Bytes kept = Filtered(data, DefaultSet());
+  EXPECT_EQ(ReadFile(dir_ / "in.out"), Bytes(kept.begin(), kept.begin() + 10));
+  EXPECT_EQ(Output(), "") << "silent";
+}
+
+// --keep needs no settings file and no root: a normal user strips with a
+// set of their own, where the settings could not even be read.
+TEST_F(ShellCommandTest, KeepIsASetForOneRunThatAnyUserMayUse) {
+  std::filesystem::create_directories(SettingsFolder());
+  ASSERT_EQ(::mkfifo(Settings().c_str(), 0644), 0);
+  const std::string path = dir_ / "mine.txt";
+  WriteFile(path, kMixed);
+  ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chown(runtime_.path().c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
+  ChildOptions options = Options({"--reuid=65534", "--regid=65534", "--clear-groups", Program(), "-v", "--keep",
+                                  "0x48,0x69,0-9", path});
+  EXPECT_EQ(Child("/usr/bin/setpriv", options).Wait(), 0) << Output();
+  CharTable kept{};
+  for (const int value : {int{'H'}, int{'i'}, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) kept[value] = 1;
+  EXPECT_EQ(ReadFile(path), Filtered(kMixed, kept));
+  EXPECT_EQ(Output(), DroppedLine(path, kMixed, kept));
+  struct stat info {};
+  ASSERT_EQ(::lstat(Settings().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the settings file is neither read nor written";
+
+  WriteFile(path, kMixed);
+  EXPECT_EQ(Run({"--keep", "65,300", path}), 64);
+  EXPECT_NE(Stderr().find("'300': 300 is past 255"), std::string::npos) << Stderr();
+  EXPECT_EQ(ReadFile(path), kMixed);
+}
+
+// --wait bounds each wait: a held instance lock ends the run unchanged with
+// 75; a held file lock fails that file with 75 and the run goes on.
+TEST_F(ShellCommandTest, WaitBoundsTheInstanceAndTheFileLocks) {
+  const std::string a = dir_ / "a.txt";
+  const std::string b = dir_ / "b.txt";
+  for (const char* seconds : {"0", "1"}) {
+    WriteFile(a, kMixed);
+    WriteFile(b, kMixed);
+    const std::string lock = runtime_ / "TovraniMutex";
+    const int holder = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--wait", seconds, a, b},
+                                                  {"--wait", seconds, "--show"},
+                                                  {"--wait", seconds, "--allow", "0"}}) {
+      EXPECT_EQ(Run(args), 75) << seconds << " " << args[2];
+      EXPECT_EQ(Stderr(), "quelbix: another quelbix holds the lock (an open editor or a strip)\n") << args[2];
+      EXPECT_EQ(Stdout(), "");
+    }
+    EXPECT_EQ(ReadFile(a), kMixed);
+    EXPECT_FALSE(testing::Exists(Settings()));
+    ::close(holder);
+
+    const int file_holder = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(file_holder, LOCK_SH), 0) << "a reader's lock holds off the strip too";
+    EXPECT_EQ(Run({"--wait", seconds, a, b}), 75) << seconds;
+    EXPECT_EQ(Stderr(), "quelbix: '" + a + "' is locked by another program\n");
+    EXPECT_EQ(ReadFile(a), kMixed);
+    EXPECT_EQ(ReadFile(b), Filtered(kMixed, DefaultSet())) << "the run goes on";
+    WriteFile(b, {'x', 0});
+    EXPECT_EQ(Run({"--wait", seconds, a, dir_ / "missing", b}), 1) << "a failure outranks a time-out";
+    ::close(file_holder);
+  }
+  EXPECT_EQ(Run({"--wait", "soon", a}), 64);
+}
+
+// A write error on stdout fails every command that prints there: one line.
+TEST_F(ShellCommandTest, AStdoutThatCannotBeWrittenFailsTheCommand) {
+  WriteFile(dir_ / "dirty.txt", kMixed);
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"--help"}, 1}, {{"-V"}, 1}, {{"--show"}, 1}, {{"--check", dir_ / "dirty.txt"}, 2}, {{"-v", dir_ / "dirty.txt"}, 1},
+  };
+  for (const char* redirect : {">&-", ">/dev/full"}) {
+    for (const auto& c : cases) {
+      WriteFile(dir_ / "dirty.txt", kMixed);
+      std::filesystem::remove(OutputPath());
+      std::string script = "exec \"$0\"";
+      for (std::size_t i = 0; i < c.args.size(); ++i) script += " \"$" + std::to_string(i + 1) + "\"";
+      ChildOptions options = Options({"-c", script + " " + redirect, Program()});
+      options.args.insert(options.args.end(), c.args.begin(), c.args.end());
+      EXPECT_EQ(Child("/bin/sh", options).Wait(), c.status) << redirect << " " << c.args[0];
+      const std::string expected = std::string("quelbix: write error: ") +
+                                   (redirect == std::string(">&-") ? "Bad file descriptor" : "No space left on device");
+      EXPECT_TRUE(Stderr().ends_with(expected + "\n")) << redirect << " " << c.args[0] << ": " << Stderr();
+      EXPECT_EQ(Stderr().find('\n'), Stderr().size() - 1) << "one line: " << Stderr();
+    }
+  }
+  EXPECT_EQ(ReadFile(dir_ / "dirty.txt"), Filtered(kMixed, DefaultSet())) << "-v still strips";
+}
+
+// --check -l prints the names as given, for xargs; -0 ends each with a NUL,
+// so a newline inside a name survives.
+TEST_F(ShellCommandTest, CheckNamesOnlyFeedXargs) {
+  const std::string odd = dir_ / "new\nline.txt";
+  WriteFile(odd, kMixed);
+  WriteFile(dir_ / "plain.txt", kMixed);
+  WriteFile(dir_ / "clean.txt", {'o', 'k'});
+  EXPECT_EQ(Run({"--check", "-l", dir_ / "plain.txt", dir_ / "clean.txt"}), 1);
+  EXPECT_EQ(Stdout(), dir_ / "plain.txt" + "\n");
+  EXPECT_EQ(Run({"--check", "-l0", odd, dir_ / "clean.txt", dir_ / "plain.txt"}), 1);
+  EXPECT_EQ(Stdout(), odd + '\0' + dir_ / "plain.txt" + '\0');
+  ChildOptions options =
+      Options({"-c", "\"$0\" --check -0 \"$1\" \"$2\" | xargs -0 \"$0\"", Program(), odd, dir_ / "clean.txt"});
+  EXPECT_EQ(Child("/bin/sh", options).Wait(), 0) << Output();
+  EXPECT_EQ(ReadFile(odd), Filtered(kMixed, DefaultSet()));
+  EXPECT_EQ(Run({"--check", "-l", odd}), 0);
+}
+
+// The empty set is shown as "none", which --set takes back.
+TEST_F(ShellCommandTest, TheEmptySetRoundTrips) {
+  EXPECT_EQ(Run({"--deny", "0-255"}), 0) << Stderr();
+  EXPECT_EQ(Saved(), CharTable{});
+  EXPECT_EQ(Run({"--show"}), 0);
+  EXPECT_EQ(Stdout(), "none\n");
+  ChildOptions options =
+      Options({"-c", "shown=$(\"$0\" --show) && \"$0\" --allow 7 && \"$0\" --set \"$shown\"", Program()});
+  EXPECT_EQ(Child("/bin/sh", options).Wait(), 0) << Output();
+  EXPECT_EQ(Saved(), CharTable{});
+  EXPECT_EQ(Run({"--set", "none,1"}), 64);
+  EXPECT_NE(Stderr().find("'none' stands only alone"), std::string::npos) << Stderr();
 }
 
 // A name with a newline and an escape sequence never reaches the terminal raw.
@@ -294,6 +478,124 @@ TEST_F(ShellCommandTest, AStaleDisplayIsOneLineAndStatusOne) {
                       "quelbix: cannot show the editor: the display cannot be opened\n");
   EXPECT_EQ(Run({}, {"DISPLAY=:97", "XAUTHORITY=" + dir_ / "stale-x-authority"}), 1);
   EXPECT_EQ(Stderr(), "quelbix: cannot show the editor: the display cannot be opened\n");
+}
+
+// Two sessions (two instance locks) saving at once: the settings lock
+// serialises their read, change and save, so no update is lost.
+TEST_F(ShellCommandTest, SavesFromTwoSessionsLoseNoUpdate) {
+  testing::TempDir other_session;
+  constexpr int kPairs = 50;
+  for (int i = 0; i < kPairs; ++i) {
+    ChildOptions first = Options({"--allow", std::to_string(128 + i)});
+    ChildOptions second = Options({"--allow", std::to_string(128 + kPairs + i)},
+                                  {"XDG_RUNTIME_DIR=" + other_session.path()});
+    second.output_path.clear();
+    Child a(Program(), first);
+    Child b(Program(), second);
+    EXPECT_EQ(a.Wait(), 0) << Stderr();
+    EXPECT_EQ(b.Wait(), 0);
+  }
+  const CharTable saved = Saved();
+  for (int value = 128; value < 128 + 2 * kPairs; ++value) EXPECT_EQ(saved[value], 1) << "lost: " << value;
+
+  // Held by another saver: --wait bounds that wait too, and nothing is saved.
+  const int holder = ::open(config_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  EXPECT_EQ(Run({"--wait", "0", "--deny", "128"}), 75);
+  EXPECT_EQ(Stderr(), "quelbix: another quelbix holds the lock (an open editor or a strip)\n");
+  EXPECT_EQ(Saved(), saved);
+  ::close(holder);
+}
+
+// The helper takes the same lock: beside an --allow its whole set either
+// comes first and keeps the allowed value, or comes last; never a mix, and
+// never a torn file.
+TEST_F(ShellCommandTest, AHelperSaveBesideAnAllowIsSerialised) {
+  const std::string helper = testing::BinDir() + "/quelbix-settings-helper";
+  if (!testing::Exists(helper)) GTEST_SKIP() << "no helper built";
+  CharTable helpers = DefaultSet();
+  helpers['A'] = 0;
+  helpers[0x80] = 2;
+  WriteFile(dir_ / "request", Bytes(helpers.begin(), helpers.end()));
+  CharTable after_both = helpers;
+  after_both[0] = 1;
+  testing::TempDir other_session;
+  for (int round = 0; round < 20; ++round) {
+    std::filesystem::remove(Settings());
+    ChildOptions write = Options({}, {"XDG_RUNTIME_DIR=" + other_session.path()});
+    write.input_path = dir_ / "request";
+    write.output_path.clear();
+    Child saving(helper, write);
+    Child allowing(Program(), Options({"--allow", "0"}));
+    ASSERT_EQ(saving.Wait(), 0);
+    ASSERT_EQ(allowing.Wait(), 0) << Stderr();
+    const CharTable saved = Saved();
+    EXPECT_TRUE(saved == helpers || saved == after_both) << "round " << round;
+  }
+}
+
+// A folder name with a newline and an escape: inside the double quotes the
+// message shows them escaped, never raw.
+TEST_F(ShellCommandTest, ASettingsPathWithControlCharactersIsEscaped) {
+  const std::string odd = config_.path() + "/new\nline\x1b[2J";
+  std::filesystem::create_directories(odd + "/Vorantic/Quelbix/Quelbix.dat");
+  EXPECT_EQ(Run({"--allow", "0"}, {"QUELBIX_SETTINGS_DIR=" + odd}), 1);
+  EXPECT_EQ(Stderr(), "quelbix: Cannot create file \"" + config_.path() +
+                          "/new\\nline\\033[2J/Vorantic/Quelbix//Quelbix.dat\". Is a directory\n");
+}
+
+// Only the folder's sync fails, after the rename: the set is saved and in
+// force, and the run says so, with status 1.
+TEST_F(ShellCommandTest, AFailedFolderSyncSaysTheSetIsSavedButMayNotBeOnDisk) {
+  ChildOptions options = Options({"-f", "-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:error=EIO:when=2",
+                                  Program(), "--allow", "0"},
+                                 {"ASAN_OPTIONS=detect_leaks=0"});
+  EXPECT_EQ(Child("/usr/bin/strace", options).Wait(), 1) << Output();
+  EXPECT_EQ(Output(), "quelbix: The set was saved in \"" + SettingsFolder() +
+                          "//Quelbix.dat\", but it may not be on the disk yet: Input/output error\n");
+  CharTable expected = DefaultSet();
+  expected[0] = 1;
+  EXPECT_EQ(Saved(), expected);
+}
+
+// A save killed half way leaves its temporary; the next save removes what
+// matches that pattern exactly, and nothing else.
+TEST_F(ShellCommandTest, TheNextSaveRemovesLeftoverTemporaries) {
+  std::filesystem::create_directories(SettingsFolder());
+  const std::vector<std::string> leftovers = {".Quelbix.dat.a1B2c3", ".Quelbix.dat.XXXXXX"};
+  const std::vector<std::string> others = {".Quelbix.dat.a1B2c", ".Quelbix.dat.a1B2c3d", "Quelbix.dat.a1B2c3",
+                                           ".Quelbix.dat.a1-2c3", "notes"};
+  for (const std::string& name : leftovers) WriteFile(SettingsFolder() + "/" + name, {1});
+  for (const std::string& name : others) WriteFile(SettingsFolder() + "/" + name, {1});
+  EXPECT_EQ(Run({"--allow", "0"}), 0) << Stderr();
+  for (const std::string& name : leftovers) EXPECT_FALSE(testing::Exists(SettingsFolder() + "/" + name)) << name;
+  for (const std::string& name : others) EXPECT_TRUE(testing::Exists(SettingsFolder() + "/" + name)) << name;
+}
+
+// A failed open typed in a terminal, or one of several files, is one line
+// and no window, though a display is there: the shell does not hang.
+TEST_F(ShellCommandTest, AFailedOpenGivesATerminalNoWindow) {
+  if (!testing::Exists(testing::BinDir() + "/quelbix-editor")) GTEST_SKIP() << "no editor built";
+  // An X server of the test's own, on a free display; script(1) gives the
+  // first run a pseudo-terminal, the second has none (nor has the test).
+  const std::string script =
+      "Xvfb -displayfd 3 -nolisten tcp 3>\"$2/display\" 2>/dev/null & xvfb=$!; trap 'kill $xvfb' EXIT; "
+      "for i in $(seq 200); do [ -s \"$2/display\" ] && break; sleep 0.05; done; "
+      "export DISPLAY=:$(cat \"$2/display\"); "
+      "timeout 20 script -qfec \"'$0' '$1'\" \"$2/typescript\" >/dev/null; echo $? > \"$2/on-tty\"; "
+      "timeout 20 \"$0\" \"$1\" \"$1.too\" 2> \"$2/stderr\"; echo $? > \"$2/several\"";
+  ChildOptions options = Options({"-c", script, Program(), dir_ / "missing", dir_.path()});
+  options.env.push_back("ASAN_OPTIONS=detect_leaks=0");
+  ASSERT_EQ(Child("/bin/sh", options).Wait(), 0) << Output();
+  ASSERT_FALSE(Text(dir_ / "display").empty()) << "Xvfb did not start";
+  EXPECT_EQ(Text(dir_ / "on-tty"), "1\n");
+  const std::string shown = Text(dir_ / "typescript");
+  const std::string line = "quelbix: cannot open '" + dir_ / "missing" + "': No such file or directory\r\n";
+  EXPECT_NE(shown.find(line), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("quelbix:"), shown.rfind("quelbix:")) << "one line: " << shown;
+  EXPECT_EQ(Text(dir_ / "several"), "1\n");
+  EXPECT_EQ(Text(dir_ / "stderr"), "quelbix: cannot open '" + dir_ / "missing" + "': No such file or directory\n"
+                                   "quelbix: cannot open '" + dir_ / "missing.too" + "': No such file or directory\n");
 }
 
 // The lock is the editor's for as long as it is open, also when it opens
@@ -362,8 +664,27 @@ TEST_F(ShellCommandTest, AWaitOnATerminalIsSaidOnce) {
   EXPECT_EQ(Stderr(), "");
 }
 
-// --progress: on a terminal one line redrawn and cleared at the end; in a log
-// plain lines. Either way the file ends stripped.
+// A wait of over a second for the file's own lock, held by another program
+// (a reader too), is said once on a terminal; the strip follows its release.
+TEST_F(ShellCommandTest, AWaitForTheFilesLockIsSaidOnce) {
+  const std::string path = dir_ / "a.txt";
+  WriteFile(path, kMixed);
+  const int holder = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(holder, LOCK_SH), 0);
+  ChildOptions options = Options({"-qfec", Program() + " " + path, dir_ / "typescript"});
+  Child run("/usr/bin/script", options);
+  const std::string notice = "quelbix: waiting for another program to let go of '" + path + "'\r\n";
+  ASSERT_TRUE(testing::PollUntil([&] { return Text(dir_ / "typescript").find(notice) != std::string::npos; }));
+  EXPECT_EQ(ReadFile(path), kMixed);
+  ::close(holder);
+  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_EQ(ReadFile(path), Filtered(kMixed, DefaultSet()));
+  const std::string shown = Text(dir_ / "typescript");
+  EXPECT_EQ(shown.find("waiting"), shown.rfind("waiting")) << "once: " << shown;
+}
+
+// --progress: on a terminal one line redrawn, in a log plain lines; either
+// way a closing line at 100% ends it, and the file ends stripped.
 TEST_F(ShellCommandTest, ProgressIsShownOnATerminalAndInALog) {
   const std::string path = dir_ / "big.txt";
   const Bytes original = testing::TextWithDrops(24 << 20, 10);
@@ -374,16 +695,22 @@ TEST_F(ShellCommandTest, ProgressIsShownOnATerminalAndInALog) {
   const std::string shown = Text(dir_ / "typescript");
   EXPECT_NE(shown.find("\r\033[Kquelbix: '" + path + "': "), std::string::npos) << shown;
   EXPECT_NE(shown.find(" of 24.0 MiB ("), std::string::npos) << shown;
-  EXPECT_NE(shown.find(" MB/s"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("\r\033[K", shown.rfind("quelbix: '")), std::string::npos)
-      << "the line is cleared at the end: " << shown;
+  EXPECT_NE(shown.find(" MiB/s"), std::string::npos) << shown;
+  const std::string closing = "quelbix: '" + path + "': 24.0 MiB of 24.0 MiB (100%), ";
+  EXPECT_EQ(shown.rfind("\r\033[K" + closing), shown.rfind("\r\033[K")) << "the last redraw: " << shown;
+  const std::size_t last_redraw = shown.rfind("\r\033[K");
+  const std::size_t line_end = shown.find("\r\n", last_redraw);
+  ASSERT_NE(line_end, std::string::npos) << "and it stays: " << shown;
+  EXPECT_TRUE(shown.substr(last_redraw, line_end - last_redraw).ends_with(" MiB/s")) << shown;
 
   WriteFile(path, original);
   EXPECT_EQ(Run({"--progress", path}), 0);
   EXPECT_EQ(ReadFile(path), Filtered(original, DefaultSet()));
   EXPECT_NE(Stderr().find("quelbix: '" + path + "': "), std::string::npos) << Stderr();
   EXPECT_EQ(Stderr().find('\r'), std::string::npos) << Stderr();
-  EXPECT_TRUE(Stderr().ends_with("\n")) << Stderr();
+  const std::string last = Stderr().substr(Stderr().rfind('\n', Stderr().size() - 2) + 1);
+  EXPECT_EQ(last.rfind("quelbix: '" + path + "': 24.0 MiB of 24.0 MiB (100%), ", 0), 0u) << Stderr();
+  EXPECT_TRUE(last.ends_with(" MiB/s\n")) << Stderr();
 
   // Without the option a strip stays silent; without a file it is a usage error.
   WriteFile(path, original);

@@ -38,5 +38,26 @@ TEST(QuotedNameTest, QuotesAndEscapesLikeTheShell) {
   for (const auto& c : cases) EXPECT_EQ(platform::QuoteName(c.name), c.quoted) << c.quoted;
 }
 
+// A path between the double quotes of a settings message: shown as it is but
+// for what a terminal would act on.
+TEST(QuotedNameTest, EscapeControlsLeavesPlainTextAndUtf8) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    const char* escaped;
+  } cases[] = {
+      {"/etc/xdg/Vorantic", "/etc/xdg/Vorantic"},
+      {"it's \"x\"", "it's \"x\""},
+      {"a\nb", "a\\nb"},
+      {"\x1b[2J", "\\033[2J"},
+      {"del\x7f", "del\\177"},
+      {"nul\0x"s, "nul\\000x"},
+      {"caf\xc3\xa9", "caf\xc3\xa9"},
+      {"bad\xff", "bad\\xff"},
+      {"c1\xc2\x9b", "c1\\xc2\\x9b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::EscapeControls(c.text), c.escaped) << c.escaped;
+}
+
 }  // namespace
 }  // namespace quelbix

@@ -95,8 +95,13 @@ TEST(FormatByteListTest, WritesRangesThatParseBackToTheSameSet) {
   table[255] = 2;  // a stored 2 is allowed too
   table[65] = 0;
   EXPECT_EQ(FormatByteList(table), "0,9-10,13,32-64,66-126,255");
+  // The empty set as a word that parses back to it.
   CharTable none{};
-  EXPECT_EQ(FormatByteList(none), "");
+  EXPECT_EQ(FormatByteList(none), "none");
+  std::string none_error;
+  const std::optional<ByteSet> nothing = ParseByteList(FormatByteList(none), none_error);
+  ASSERT_TRUE(nothing.has_value()) << none_error;
+  EXPECT_EQ(TableOf(*nothing), none);
   CharTable all;
   all.fill(1);
   EXPECT_EQ(FormatByteList(all), "0-255");

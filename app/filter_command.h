@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+// quelbix -: standard input to standard output, without the bytes the set
+// does not allow.
+#pragma once
+
+#include "settings/char_table.h"
+#include "filter/kernels/strip_kernel.h"
+
+namespace quelbix {
+
+// 0 once the input has ended. A reader that went away ends the run at once,
+// silently, by SIGPIPE, as tr does; another read or write error is one line
+// and 1. verbose: the counts, on stderr, since stdout is the data.
+int RunFilter(const CharTable& table, StripKernel kernel, bool verbose);
+
+}  // namespace quelbix
