@@ -79,19 +79,17 @@ int RunCheck(const CommandLine& line) {
       status = kCheckTrouble;
       continue;
     }
-    if (report.strip_pending) {
-      std::printf("%s: an interrupted strip is pending; run quelbix %s to finish it\n", name.c_str(), name.c_str());
-      if (status == kCheckClean) status = kCheckFound;
-      continue;
-    }
-    if (report.not_allowed == 0) continue;
+    if (!report.strip_pending && report.not_allowed == 0) continue;
     if (status == kCheckClean) status = kCheckFound;
     if (line.names_only) {
       PrintName(file, line.null_names);
       continue;
     }
-    std::printf("%s: %" PRIu64 " of %" PRIu64 " bytes not allowed, the first at offset %" PRIu64 "\n",
-                name.c_str(), report.not_allowed, report.size, report.first_offset);
+    if (report.strip_pending)
+      std::printf("%s: an interrupted strip is pending; run quelbix %s to finish it\n", name.c_str(), name.c_str());
+    else
+      std::printf("%s: %" PRIu64 " of %" PRIu64 " bytes not allowed, the first at offset %" PRIu64 "\n",
+                  name.c_str(), report.not_allowed, report.size, report.first_offset);
   }
   if (!FlushStdout()) return kCheckTrouble;
   return status;

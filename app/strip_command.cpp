@@ -60,8 +60,7 @@ FileResult StripOne(const std::string& file, const CharTable& table, const Strip
   const StripOutcome outcome = StripFile(file.c_str(), table, options);
   if (progress && outcome.status == StripStatus::kStripped) progress->Finish(outcome.original_bytes);
   progress.reset();
-  if (outcome.finished_interrupted)
-    std::fprintf(stderr, "quelbix: %s: finished an interrupted strip\n", platform::QuoteName(file).c_str());
+  if (outcome.finished_interrupted) Say(name + ": finished an interrupted strip");
   switch (outcome.status) {
     case StripStatus::kStripped:
       if (how.verbose) PrintCounts(name, outcome);
