@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "app/instance_start.h"
+#include "app/run_kernel.h"
 #include "filter/check_file.h"
 #include "settings/file_error.h"
 #include "settings/settings_file.h"
-#include "filter/kernels/strip_dispatch.h"
 #include "platform/error_text.h"
 #include "platform/quoted_name.h"
 
@@ -25,11 +25,8 @@ constexpr int kCheckTrouble = 2;
 }  // namespace
 
 int RunCheck(const std::vector<std::string>& files) {
-  const KernelChoice& choice = KernelFromEnvironment();
-  if (!choice.kernel) {
-    std::fprintf(stderr, "quelbix: %s\n", choice.error.c_str());
-    return kCheckTrouble;
-  }
+  const KernelInfo* kernel = KernelOfRun();
+  if (kernel == nullptr) return kCheckTrouble;
   const InstanceLock lock = StartInstance();
   CharTable table;
   try {
@@ -40,7 +37,7 @@ int RunCheck(const std::vector<std::string>& files) {
   }
   int status = kCheckClean;
   for (const std::string& file : files) {
-    const CheckReport report = CheckFile(file.c_str(), table, *choice.kernel);
+    const CheckReport report = CheckFile(file.c_str(), table, *kernel);
     const std::string name = platform::QuoteName(file);
     if (report.error != 0) {
       std::fflush(stdout);

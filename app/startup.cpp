@@ -12,12 +12,12 @@
 #include "app/exit_status.h"
 #include "app/instance_lock.h"
 #include "app/instance_start.h"
+#include "app/run_kernel.h"
 #include "app/strip_command.h"
 #include "app/set_commands.h"
 #include "settings/char_table.h"
 #include "settings/file_error.h"
 #include "settings/settings_file.h"
-#include "filter/kernels/strip_dispatch.h"
 #include "platform/error_text.h"
 #include "platform/quoted_name.h"
 #include "platform/stop_signals.h"
@@ -38,17 +38,6 @@ int PrintAndExit(const std::string& text) {
 
 void NotStripped(const std::string& file) {
   std::fprintf(stderr, "quelbix: %s was not stripped\n", platform::QuoteName(file).c_str());
-}
-
-// The kernel of $QUELBIX_KERNEL, resolved once for the run. One that this
-// build or CPU lacks stops the strip before it takes the lock or opens any
-// file: then null.
-const KernelInfo* ForcedKernel(const std::optional<std::string>& file) {
-  const KernelChoice& choice = KernelFromEnvironment();
-  if (choice.kernel || !file) return choice.kernel;
-  std::fprintf(stderr, "quelbix: %s\n", choice.error.c_str());
-  NotStripped(*file);
-  return nullptr;
 }
 
 // The table cannot be trusted: a strip would use a set that was never saved.
@@ -73,7 +62,9 @@ int EndRun(const RunDecision& decision) {
 
 // quelbix FILE, or quelbix alone.
 int StripOrEdit(const CommandLine& line) {
-  const KernelInfo* kernel = ForcedKernel(line.file);
+  // A kernel this build or CPU lacks stops the strip before it takes the
+  // lock or opens any file.
+  const KernelInfo* kernel = line.file ? KernelOfRun() : nullptr;
   if (line.file && kernel == nullptr) return kExitFailure;
   // Held until the process ends, or by the editor that replaces it.
   const InstanceLock lock = StartInstance();
@@ -83,9 +74,9 @@ int StripOrEdit(const CommandLine& line) {
   } catch (const FileError& error) {
     return SettingsUnreadable(line, lock, error);
   }
-  const StripRequest how{.kernel = kernel ? kernel->kernel : nullptr,
-                         .show_progress = line.request == CommandLine::Request::kProgress};
-  const RunDecision decision = ProcessFile(line.file, table, how);
+  if (!line.file) return ShowEditor(lock, std::nullopt, kExitOk);
+  const StripRequest how{.kernel = *kernel, .show_progress = line.request == CommandLine::Request::kProgress};
+  const RunDecision decision = ProcessFile(*line.file, table, how);
   if (decision.show_editor) return ShowEditor(lock, decision.editor_message, decision.exit_status);
   return EndRun(decision);
 }

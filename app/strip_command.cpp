@@ -38,8 +38,7 @@ RunDecision Strip(const std::string& file, const CharTable& table, const StripRe
   const platform::StopRequest& stop = platform::StopSignals::Request();
   std::optional<ProgressLine> progress;
   if (how.show_progress) progress.emplace(platform::QuoteName(file), stderr, ::isatty(STDERR_FILENO) == 1);
-  StripOptions options;
-  options.kernel = how.kernel;
+  StripOptions options(how.kernel);
   options.stop = &stop;
   options.on_long_repair = [&file, &progress](std::uint64_t bytes) {
     if (progress) progress->Clear();
@@ -73,11 +72,9 @@ RunDecision Strip(const std::string& file, const CharTable& table, const StripRe
 
 }  // namespace
 
-RunDecision ProcessFile(const std::optional<std::string>& file, const CharTable& table,
-                        const StripRequest& how) {
+RunDecision ProcessFile(const std::string& file, const CharTable& table, const StripRequest& how) {
   try {
-    if (file) return Strip(*file, table, how);
-    return {.exit_status = kExitOk, .show_editor = true, .editor_message = std::nullopt, .stop_signal = 0};
+    return Strip(file, table, how);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "quelbix: %s\n", error.what());
     return EditorAfter(kExceptionDuringProcessing);

@@ -21,19 +21,17 @@ struct RunDecision {
   int stop_signal = 0;  // a stop signal came: the run ends by it
 };
 
-// With a file: strips it with table, or, after a failed open, asks for the
-// editor when there is a display (without one the run ends there, with one
-// line). Without a file: asks for the editor. Any exception inside is
-// reported and asks for the editor with the message; the instance lock stays
-// held on every path, for as long as the editor is open.
-// How a strip runs: with the kernel the run resolved once, and with or
-// without a progress line.
+// How a strip runs: with the kernel the run chose once, and with or without
+// a progress line.
 struct StripRequest {
-  StripKernel kernel = nullptr;
+  const KernelInfo& kernel;
   bool show_progress = false;
 };
 
-RunDecision ProcessFile(const std::optional<std::string>& file, const CharTable& table,
-                        const StripRequest& how);
+// Strips file with table, or, after a failed open, asks for the editor when
+// there is a display (without one the run ends there, with one line). Any
+// exception inside is reported and asks for the editor with the message; the
+// instance lock stays held on every path, for as long as the editor is open.
+RunDecision ProcessFile(const std::string& file, const CharTable& table, const StripRequest& how);
 
 }  // namespace quelbix

@@ -115,7 +115,7 @@ void BenchSetup::PrintHeader() const {
               options_.sync ? "fresh, page-cached and written out (fdatasync) before its run"
                             : "fresh and page-cached (not synced)");
   std::printf("  quelbix: %s (kernel %s, block %zu KiB)\n", options_.quelbix.c_str(),
-              std::string(ActiveKernel().name).c_str(), StripOptions{}.block_size >> 10);
+              std::string(ActiveKernel().name).c_str(), kDefaultBlockSize >> 10);
   std::printf("  QUELBIX_SETTINGS_DIR=%s (empty: default set), XDG_RUNTIME_DIR=%s\n\n",
               config_folder_.c_str(), runtime_folder_.c_str());
   std::fflush(stdout);
@@ -128,7 +128,7 @@ Command BenchSetup::Rewrite(const std::string& file, std::size_t block) const {
 }
 
 Command BenchSetup::DurableRewrite(const std::string& file, std::uint64_t cut_length) const {
-  return {{options_.rewrite, file, std::to_string(StripOptions{}.block_size), std::to_string(cut_length)}, "", ""};
+  return {{options_.rewrite, file, std::to_string(kDefaultBlockSize), std::to_string(cut_length)}, "", ""};
 }
 
 Command BenchSetup::SyncTrOutput() const { return {{"/bin/sync", "-d", TrOutput()}, "", ""}; }

@@ -6,7 +6,6 @@
 #include <memory>
 #include <span>
 
-#include "filter/kernels/strip_dispatch.h"
 #include "filter/strip_preflight.h"
 #include "filter/strip_progress.h"
 #include "filter/strip_repair.h"
@@ -85,7 +84,7 @@ bool StripBlocks(StripTarget& target, const CharTable& table, const StripOptions
                  const Preflight& pre, std::span<std::uint8_t> block, std::span<std::uint8_t> kept,
                  PassReport& report) {
   FileLayout& at = report.layout;
-  const StripKernel kernel = options.kernel ? options.kernel : SupportedKernels().back().kernel;
+  const StripKernel kernel = options.kernel.strip;
   Writeback writeback(target, options.writeback_bytes);
   ProgressReporter progress(options, pre.size);
   for (;;) {

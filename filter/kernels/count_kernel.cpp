@@ -3,7 +3,8 @@
 // AVX2: the classification of the AVX2 strip kernel, with a popcount in place
 // of the compaction. AVX-512 VBMI: the table as a 256-bit map, one vpermb for
 // the byte of the map and one vpshufb for the bit (cheaper than the strip
-// kernel's two vpermi2b and a blend). Only the functions carry the target.
+// kernel's two vpermi2b and a blend). The SSSE3 one stands beside its strip
+// kernel, whose classification it shares. Only the functions carry the target.
 #include "filter/kernels/count_kernel.h"
 
 #if defined(QUELBIX_HAVE_X86_KERNELS)
@@ -112,14 +113,5 @@ __attribute__((target(QUELBIX_AVX512VBMI2_TARGET))) std::size_t CountNotAllowedA
 }
 
 #endif  // QUELBIX_HAVE_X86_KERNELS
-
-CountKernel CountKernelFor(const KernelInfo& strip_kernel) {
-#if defined(QUELBIX_HAVE_X86_KERNELS)
-  if (strip_kernel.target == QUELBIX_AVX512VBMI2_TARGET) return CountNotAllowedAvx512Vbmi2;
-  if (strip_kernel.target == QUELBIX_AVX2_TARGET) return CountNotAllowedAvx2;
-#endif
-  if (strip_kernel.target.empty()) return CountNotAllowedScalar;
-  return nullptr;
-}
 
 }  // namespace quelbix

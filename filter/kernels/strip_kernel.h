@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
-// Block kernels: copy the allowed bytes of a block, in order, and count them.
+// Block kernels: copy the allowed bytes of a block, in order, and count them;
+// or count the bytes a block does not allow, storing nothing.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,9 @@ namespace quelbix {
 // and, in place, never ahead of the bytes it has already read.
 using StripKernel = std::size_t (*)(const std::uint8_t* in, std::size_t n,
                                     std::uint8_t* out, const CharTable& table);
+
+// Returns how many bytes of in[0, n) have a table entry of zero.
+using CountKernel = std::size_t (*)(const std::uint8_t* in, std::size_t n, const CharTable& table);
 
 // The portable reference every other kernel must agree with.
 std::size_t StripBlockScalar(const std::uint8_t* in, std::size_t n,
@@ -47,11 +51,13 @@ std::size_t StripBlockAvx512Vbmi2(const std::uint8_t* in, std::size_t n,
 #endif
 
 // One kernel built into the program: its name (as QUELBIX_KERNEL spells it),
-// the target string its code is compiled for (empty: any CPU) and the code.
+// the target string its code is compiled for (empty: any CPU), and its code
+// for the strip and for --check.
 struct KernelInfo {
   std::string_view name;
   std::string_view target;
-  StripKernel kernel;
+  StripKernel strip;
+  CountKernel count;
 };
 
 }  // namespace quelbix

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "settings/char_table.h"
+#include "filter/kernels/strip_dispatch.h"
 #include "filter/strip_file.h"
 #include "filter/strip_report.h"
 #include "platform/stop_signals.h"
@@ -29,7 +30,7 @@ constexpr std::size_t kBlock = 4096;
 
 PassReport Pass(StripTarget& target, const CharTable& table, std::size_t block = kBlock,
                 const platform::StopRequest* stop = nullptr) {
-  StripOptions options;
+  StripOptions options(ActiveKernel());
   options.block_size = block;
   options.stop = stop;
   return StripPass(target, table, options);
@@ -335,7 +336,7 @@ class HugeTarget : public StripTarget {
 
 TEST(StripPassTest, PositionsPastFourGiBAreExact) {
   HugeTarget target;
-  StripOptions options;
+  StripOptions options(ActiveKernel());
   options.block_size = 1 << 20;
   const PassReport report = StripPass(target, DefaultSet(), options);
   EXPECT_EQ(report.status, PassStatus::kDone);
@@ -347,7 +348,7 @@ TEST(StripPassTest, PositionsPastFourGiBAreExact) {
 class StripFileTest : public ::testing::Test {
  protected:
   StripOutcome Strip(const std::string& path) {
-    StripOptions options;
+    StripOptions options(ActiveKernel());
     options.block_size = kBlock;
     return StripFile(path.c_str(), DefaultSet(), options);
   }

@@ -84,7 +84,7 @@ TEST(StripKernels, ScalarIsListedFirstAndActiveIsSupported) {
   const auto kernels = SupportedKernels();
   ASSERT_FALSE(kernels.empty());
   EXPECT_EQ(kernels.front().name, "scalar");
-  EXPECT_EQ(kernels.front().kernel, &StripBlockScalar);
+  EXPECT_EQ(kernels.front().strip, &StripBlockScalar);
   EXPECT_EQ(&ActiveKernel(), &kernels.back());
   for (const KernelInfo& info : kernels) EXPECT_EQ(FindKernel(info.name), &info);
   EXPECT_EQ(FindKernel("no such kernel"), nullptr);
@@ -213,7 +213,7 @@ void CheckSeparate(const KernelInfo& info, const Bytes& content, const CharTable
   Bytes out_storage(content.size() + 64 + kGuard, kGuardByte);
   std::uint8_t* in = in_storage.data() + misalign;
   std::uint8_t* out = out_storage.data() + (63 - misalign % 64);
-  const std::size_t kept = info.kernel(in, content.size(), out, table);
+  const std::size_t kept = info.strip(in, content.size(), out, table);
   ASSERT_EQ(kept, expected.size()) << info.name << " n=" << content.size();
   ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out))
       << info.name << " n=" << content.size();
@@ -232,7 +232,7 @@ void CheckInPlace(const KernelInfo& info, const Bytes& content, const CharTable&
   Bytes storage(content.size() + 64 + kGuard, 0xA5);
   std::copy(content.begin(), content.end(), storage.begin() + misalign);
   std::uint8_t* block = storage.data() + misalign;
-  const std::size_t kept = info.kernel(block, content.size(), block, table);
+  const std::size_t kept = info.strip(block, content.size(), block, table);
   ASSERT_EQ(kept, expected.size()) << info.name << " n=" << content.size();
   ASSERT_TRUE(std::equal(expected.begin(), expected.end(), block))
       << info.name << " n=" << content.size();
@@ -335,12 +335,12 @@ std::vector<BoundaryCase> BoundaryCases(std::size_t block) {
   return cases;
 }
 
-std::vector<std::size_t> BlockSizes() { return {4096, StripOptions{}.block_size}; }
+std::vector<std::size_t> BlockSizes() { return {4096, kDefaultBlockSize}; }
 
 TEST(StripPassBlocks, DefaultBlockSizeStaysSmall) {
   // Memory is fixed and small; the buffer is the strip's one allocation.
-  EXPECT_GE(StripOptions{}.block_size, 4096u);
-  EXPECT_LE(StripOptions{}.block_size, 4u << 20);
+  EXPECT_GE(kDefaultBlockSize, 4096u);
+  EXPECT_LE(kDefaultBlockSize, 4u << 20);
 }
 
 TEST(StripPassBlocks, BoundariesWithEveryKernel) {
@@ -351,9 +351,8 @@ TEST(StripPassBlocks, BoundariesWithEveryKernel) {
         SCOPED_TRACE("block " + std::to_string(block) + ", " + c.name + ", " +
                      std::string(info.name));
         MemoryTarget target(c.content);
-        StripOptions options;
+        StripOptions options(info);
         options.block_size = block;
-        options.kernel = info.kernel;
         const PassReport report = StripPass(target, table, options);
         const Bytes expected = testing::Filtered(c.content, table);
         ASSERT_EQ(report.status, PassStatus::kDone);
@@ -376,9 +375,8 @@ TEST(StripFileBlocks, BoundariesOnRealFilesWithEveryKernel) {
         SCOPED_TRACE("block " + std::to_string(block) + ", " + c.name + ", " +
                      std::string(info.name));
         WriteFile(path, c.content);
-        StripOptions options;
+        StripOptions options(info);
         options.block_size = block;
-        options.kernel = info.kernel;
         const StripOutcome outcome = StripFile(path.c_str(), table, options);
         ASSERT_EQ(outcome.status, StripStatus::kStripped) << outcome.message;
         ASSERT_EQ(ReadFile(path), testing::Filtered(c.content, table));
@@ -396,7 +394,7 @@ TEST(StripFileBlocks, DispatchedKernelAndDefaultBlockOnSmallAndEmptyFiles) {
     SCOPED_TRACE(size);
     const Bytes content = TextBytes(rng, static_cast<std::size_t>(size));
     WriteFile(path, content);
-    const StripOutcome outcome = StripFile(path.c_str(), table, StripOptions{});
+    const StripOutcome outcome = StripFile(path.c_str(), table, StripOptions(ActiveKernel()));
     ASSERT_EQ(outcome.status, StripStatus::kStripped) << outcome.message;
     ASSERT_EQ(ReadFile(path), testing::Filtered(content, table));
   }
