@@ -7,6 +7,8 @@
 // kernel, whose classification it shares. Only the functions carry the target.
 #include "filter/kernels/count_kernel.h"
 
+#include "filter/kernels/keep_bits.h"
+
 #if defined(QUELBIX_HAVE_X86_KERNELS)
 #include <immintrin.h>
 
@@ -15,10 +17,19 @@
 
 namespace quelbix {
 
+// The kept bytes summed 8 at a time in a tree, so that the running total
+// takes one add per 8 bytes.
 std::size_t CountNotAllowedScalar(const std::uint8_t* in, std::size_t n, const CharTable& table) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < n; ++i) count += table[in[i]] == 0;
-  return count;
+  const KeepBits keep = MakeKeepBits(table);
+  std::size_t allowed = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const std::uint8_t* b = in + i;
+    allowed += ((keep.of[b[0]] + keep.of[b[1]]) + (keep.of[b[2]] + keep.of[b[3]])) +
+               ((keep.of[b[4]] + keep.of[b[5]]) + (keep.of[b[6]] + keep.of[b[7]]));
+  }
+  for (; i < n; ++i) allowed += keep.of[in[i]];
+  return n - allowed;
 }
 
 #if defined(QUELBIX_HAVE_X86_KERNELS)

@@ -22,4 +22,8 @@ std::size_t CountNotAllowedAvx2(const std::uint8_t* in, std::size_t n, const Cha
 std::size_t CountNotAllowedAvx512Vbmi2(const std::uint8_t* in, std::size_t n, const CharTable& table);
 #endif
 
+#if defined(QUELBIX_HAVE_NEON_KERNELS)
+std::size_t CountNotAllowedNeon(const std::uint8_t* in, std::size_t n, const CharTable& table);
+#endif
+
 }  // namespace quelbix

@@ -27,7 +27,7 @@ using CountKernel = std::size_t (*)(const std::uint8_t* in, std::size_t n, const
 std::size_t StripBlockScalar(const std::uint8_t* in, std::size_t n,
                              std::uint8_t* out, const CharTable& table);
 
-// The one gate for the vector kernels: they are built for x86-64 only.
+// The gates of the vector kernels: the x86-64 ones, then the arm64 one.
 #if defined(__x86_64__)
 #define QUELBIX_HAVE_X86_KERNELS 1
 
@@ -48,6 +48,19 @@ std::size_t StripBlockAvx2(const std::uint8_t* in, std::size_t n,
 // AVX-512 VBMI2 (+ VBMI, BW): vpermi2b lookup, vpcompressb compaction.
 std::size_t StripBlockAvx512Vbmi2(const std::uint8_t* in, std::size_t n,
                                   std::uint8_t* out, const CharTable& table);
+#endif
+
+// The NEON kernel, for arm64. Its target string names the CPU feature the
+// dispatcher checks (the auxiliary vector's ASIMD bit); the code needs no
+// target attribute, since Advanced SIMD is part of the arm64 baseline.
+#if defined(__aarch64__)
+#define QUELBIX_HAVE_NEON_KERNELS 1
+#define QUELBIX_NEON_TARGET "asimd"
+
+// NEON: nibble lookup with tbl, compaction by 8-byte tbl from the shuffle
+// table, 32 bytes at a time.
+std::size_t StripBlockNeon(const std::uint8_t* in, std::size_t n,
+                           std::uint8_t* out, const CharTable& table);
 #endif
 
 // One kernel built into the program: its name (as QUELBIX_KERNEL spells it),

@@ -55,10 +55,10 @@ QUELBIX_TARGET_SSSE3 std::size_t Compact16(__m128i x, unsigned mask, std::uint8_
   const unsigned m0 = mask & 0xff;
   const unsigned m1 = mask >> 8;
   const __m128i packed = _mm_shuffle_epi8(x, strip_x86::LaneShuffle(m0, m1));
-  const std::size_t k0 = strip_x86::kCompact.count[m0];
+  const std::size_t k0 = kCompact.count[m0];
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
   _mm_storeh_pi(reinterpret_cast<__m64*>(out + k0), _mm_castsi128_ps(packed));
-  return k0 + strip_x86::kCompact.count[m1];
+  return k0 + kCompact.count[m1];
 }
 
 }  // namespace

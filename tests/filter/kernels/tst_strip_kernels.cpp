@@ -67,7 +67,15 @@ std::vector<CharTable> Tables(std::mt19937& rng) {
   all.fill(1);
   CharTable odd{};  // every other value, as 2..255 marks
   for (int c = 0; c < 256; ++c) odd[c] = (c & 1) ? static_cast<std::uint8_t>(c) : 0;
-  std::vector<CharTable> tables{none, all, DefaultSet(), odd};
+  // Runs of allowed values that end at 0, at 127 and at 255, where a kernel
+  // that tests a word against a range is most likely to slip.
+  CharTable below_128{};
+  std::fill(below_128.begin(), below_128.begin() + 128, 1);
+  CharTable from_1_to_127 = below_128;
+  from_1_to_127[0] = 0;
+  CharTable from_100{};
+  std::fill(from_100.begin() + 100, from_100.end(), 3);
+  std::vector<CharTable> tables{none, all, DefaultSet(), odd, below_128, from_1_to_127, from_100};
   for (int percent : {1, 10, 37, 50, 90, 99}) tables.push_back(RandomTable(rng, percent));
   return tables;
 }
