@@ -4,6 +4,10 @@
 // block boundaries of 4096 and of the default block size, with every kernel.
 #include <gtest/gtest.h>
 
+#if defined(__aarch64__)
+#include <sys/auxv.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -117,6 +121,11 @@ TEST(StripKernels, ReportsWhichKernelsRun) {
     EXPECT_NE(FindKernel("ssse3"), nullptr);
   }
 #endif
+#if defined(QUELBIX_HAVE_NEON_KERNELS)
+  if ((::getauxval(AT_HWCAP) & HWCAP_ASIMD) != 0) {
+    EXPECT_NE(FindKernel("neon"), nullptr);
+  }
+#endif
 }
 
 TEST(StripKernels, EveryBuiltKernelIsListedOnceWithItsTarget) {
@@ -138,6 +147,8 @@ TEST(StripKernels, EveryBuiltKernelIsListedOnceWithItsTarget) {
   EXPECT_EQ(supported, expected);
 #if defined(QUELBIX_HAVE_X86_KERNELS)
   EXPECT_EQ(built.size(), 4u);
+#elif defined(QUELBIX_HAVE_NEON_KERNELS)
+  EXPECT_EQ(built.size(), 2u);
 #else
   EXPECT_EQ(built.size(), 1u);
 #endif
@@ -164,6 +175,10 @@ TEST(StripKernels, ChooseKernelTakesANameOrTheFastest) {
 #if defined(QUELBIX_HAVE_X86_KERNELS)
       {"avx2", 2, nullptr, "QUELBIX_KERNEL=avx2: this CPU cannot run that strip kernel (it runs: scalar ssse3)"},
       {"ssse3", 2, "ssse3", ""},
+#endif
+#if defined(QUELBIX_HAVE_NEON_KERNELS)
+      {"neon", 1, nullptr, "QUELBIX_KERNEL=neon: this CPU cannot run that strip kernel (it runs: scalar)"},
+      {"neon", 2, "neon", ""},
 #endif
   };
   for (const ChoiceCase& c : cases) {
