@@ -11,11 +11,11 @@
 #include "app/flush_stdout.h"
 #include "app/instance_start.h"
 #include "app/messages.h"
+#include "app/run_kernel.h"
 #include "filter/check_file.h"
 #include "settings/byte_list.h"
 #include "settings/file_error.h"
 #include "settings/settings_file.h"
-#include "filter/kernels/strip_dispatch.h"
 #include "platform/error_text.h"
 #include "platform/quoted_name.h"
 
@@ -60,18 +60,15 @@ std::optional<CharTable> CheckedSet(const CommandLine& line, int& status) {
 }  // namespace
 
 int RunCheck(const CommandLine& line) {
-  const KernelChoice& choice = KernelFromEnvironment();
-  if (!choice.kernel) {
-    Say(choice.error);
-    return kCheckTrouble;
-  }
+  const KernelInfo* kernel = KernelOfRun();
+  if (kernel == nullptr) return kCheckTrouble;
   int status = kCheckClean;
   const std::optional<CharTable> set = CheckedSet(line, status);
   if (!set) return status;
   const CharTable& table = *set;
   status = kCheckClean;
   for (const std::string& file : line.files) {
-    const CheckReport report = CheckFile(file.c_str(), table, *choice.kernel);
+    const CheckReport report = CheckFile(file.c_str(), table, *kernel);
     const std::string name = platform::QuoteName(file);
     if (report.error != 0) {
       std::fflush(stdout);

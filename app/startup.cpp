@@ -14,13 +14,13 @@
 #include "app/instance_lock.h"
 #include "app/instance_start.h"
 #include "app/messages.h"
+#include "app/run_kernel.h"
 #include "app/strip_command.h"
 #include "app/set_commands.h"
 #include "settings/byte_list.h"
 #include "settings/char_table.h"
 #include "settings/file_error.h"
 #include "settings/settings_file.h"
-#include "filter/kernels/strip_dispatch.h"
 #include "platform/quoted_name.h"
 #include "platform/stop_signals.h"
 
@@ -35,17 +35,6 @@ int PrintAndExit(const std::string& text) {
 
 void NotStripped(const std::vector<std::string>& files) {
   for (const std::string& file : files) Say(platform::QuoteName(file) + " was not stripped");
-}
-
-// The kernel of $QUELBIX_KERNEL, resolved once for the run. One that this
-// build or CPU lacks stops the strip before it takes the lock or opens any
-// file: then null.
-const KernelInfo* ForcedKernel(const std::vector<std::string>& files) {
-  const KernelChoice& choice = KernelFromEnvironment();
-  if (choice.kernel || files.empty()) return choice.kernel;
-  Say(choice.error);
-  NotStripped(files);
-  return nullptr;
 }
 
 // The table cannot be trusted: a strip would use a set that was never saved.
@@ -95,7 +84,7 @@ int Filter(const CommandLine& line, const KernelInfo& kernel, const std::optiona
       return kExitFailure;
     }
   }
-  return RunFilter(table, kernel.kernel, line.verbose);
+  return RunFilter(table, kernel.strip, line.verbose);
 }
 
 // A failed open shows the editor only to a run started outside a terminal,
@@ -106,7 +95,9 @@ bool MayShowEditor(const CommandLine& line) {
 
 // quelbix FILE..., quelbix -, or quelbix alone.
 int StripOrEdit(const CommandLine& line) {
-  const KernelInfo* kernel = ForcedKernel(line.files);
+  // A kernel this build or CPU lacks stops the strip before it takes the
+  // lock or opens any file.
+  const KernelInfo* kernel = line.files.empty() ? nullptr : KernelOfRun();
   if (!line.files.empty() && kernel == nullptr) return kExitFailure;
   std::optional<CharTable> kept;
   if (line.keep && !(kept = KeptSet(*line.keep))) return kExitUsage;
@@ -121,7 +112,7 @@ int StripOrEdit(const CommandLine& line) {
     return SettingsUnreadable(line, *lock, error);
   }
   if (line.files.empty()) return ShowEditor(*lock, std::nullopt, kExitOk);
-  const StripRequest how{.kernel = kernel->kernel,
+  const StripRequest how{.kernel = *kernel,
                          .show_progress = line.progress,
                          .verbose = line.verbose,
                          .lock_wait = WaitBoundOf(line.wait_seconds),

@@ -46,8 +46,7 @@ FileResult StripOne(const std::string& file, const CharTable& table, const Strip
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   std::optional<ProgressLine> progress;
   if (how.show_progress) progress.emplace(name, stderr, terminal);
-  StripOptions options;
-  options.kernel = how.kernel;
+  StripOptions options(how.kernel);
   options.stop = &stop;
   options.lock_wait = how.lock_wait;
   if (terminal) options.on_long_lock_wait = [&file] { SayWhoseLockIsWaitedFor(file); };

@@ -27,7 +27,7 @@ struct RunDecision {
 // or without a progress line and a line of counts for each file, each file
 // lock waited for within lock_wait.
 struct StripRequest {
-  StripKernel kernel = nullptr;
+  const KernelInfo& kernel;
   bool show_progress = false;
   bool verbose = false;
   WaitBound lock_wait;

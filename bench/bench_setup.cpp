@@ -126,7 +126,7 @@ void BenchSetup::PrintHeader() const {
               options_.sync ? "fresh, page-cached and written out (sync -d) before its run"
                             : "fresh and page-cached (not synced)");
   std::printf("  quelbix: %s (kernel %s, block %zu KiB)\n", options_.quelbix.c_str(),
-              std::string(ActiveKernel().name).c_str(), StripOptions{}.block_size >> 10);
+              std::string(ActiveKernel().name).c_str(), kDefaultBlockSize >> 10);
   std::printf("  QUELBIX_SETTINGS_DIR=%s (empty: default set), XDG_RUNTIME_DIR=%s\n\n",
               config_folder_.path().c_str(), runtime_folder_.path().c_str());
   std::fflush(stdout);

@@ -43,7 +43,7 @@ std::string Strip(const Scene& s) { return CommandLine(StripWords(s)); }
 std::string Rewrite(const Scene& s) { return CommandLine(RewriteWords(s)); }
 // The rewrite with the strip's block, syncs and cut: the floor of a durable strip.
 std::string DurableFloor(const Scene& s) {
-  return CommandLine({s.setup.options().rewrite, Work(s), std::to_string(StripOptions{}.block_size), KeptLength(s)});
+  return CommandLine({s.setup.options().rewrite, Work(s), std::to_string(kDefaultBlockSize), KeptLength(s)});
 }
 std::string Cut(const Scene& s) { return CommandLine({kTruncate, "-s", KeptLength(s), Work(s)}); }
 

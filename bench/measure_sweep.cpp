@@ -27,11 +27,10 @@ double SecondsOf(Step step) {
 }
 
 // StripFile with the given kernel, on a fresh copy; checks the result.
-double TimeStrip(const BenchSetup& setup, const DataSet& set, std::size_t block, StripKernel kernel) {
+double TimeStrip(const BenchSetup& setup, const DataSet& set, std::size_t block, const KernelInfo& kernel) {
   FreshCopy(set.master, setup.WorkFile(), setup.options().sync);
-  StripOptions options;
+  StripOptions options(kernel);
   options.block_size = block;
-  options.kernel = kernel;
   StripOutcome outcome;
   const double seconds =
       SecondsOf([&] { outcome = StripFile(setup.WorkFile().c_str(), DefaultSet(), options); });
@@ -58,7 +57,7 @@ void SweepBlockSizes(const BenchSetup& setup) {
     std::printf(" %13s %13s %7s", ("strip " + s.name.substr(0, 6)).c_str(),
                 ("rewrite " + s.name.substr(0, 6)).c_str(), "ratio");
   std::printf("\n");
-  const StripKernel active = ActiveKernel().kernel;
+  const KernelInfo& active = ActiveKernel();
   for (std::size_t block : {std::size_t{64} << 10, std::size_t{128} << 10, std::size_t{256} << 10,
                             std::size_t{512} << 10, kMiB, 2 * kMiB, 4 * kMiB}) {
     std::printf("%6zu KiB", block >> 10);
@@ -77,13 +76,13 @@ void SweepBlockSizes(const BenchSetup& setup) {
 }
 
 void SweepKernels(const BenchSetup& setup) {
-  const std::size_t block = StripOptions{}.block_size;
+  const std::size_t block = kDefaultBlockSize;
   std::printf("\nper kernel at the default block (%zu KiB), ms:\n", block >> 10);
   for (const KernelInfo& k : SupportedKernels()) {
     std::printf("  %-12s", std::string(k.name).c_str());
     for (const DataSet& s : setup.big_sets()) {
       Samples t;
-      for (int run = 0; run < setup.options().runs; ++run) t.Add(TimeStrip(setup, s, block, k.kernel));
+      for (int run = 0; run < setup.options().runs; ++run) t.Add(TimeStrip(setup, s, block, k));
       std::printf("  %s %7.1f", s.name.c_str(), t.Median() * 1e3);
       std::fflush(stdout);
     }

@@ -69,13 +69,13 @@ void Register() {
     for (const KernelInfo& info : SupportedKernels()) {
       auto* b = benchmark::RegisterBenchmark(
           (std::string("separate/") + label + "/" + std::string(info.name)).c_str(), Separate,
-          info.kernel, data);
+          info.strip, data);
       for (std::int64_t size : sizes) b->Arg(size);
     }
     for (const KernelInfo& info : SupportedKernels()) {
       auto* b = benchmark::RegisterBenchmark(
           (std::string("in_place/") + label + "/" + std::string(info.name)).c_str(), InPlace,
-          info.kernel, data);
+          info.strip, data);
       for (std::int64_t size : {4096, 256 << 10, 1 << 20}) b->Arg(size);
     }
     auto* b = benchmark::RegisterBenchmark((std::string("in_place/") + label + "/memcpy_only").c_str(),

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <memory>
 
-#include "filter/kernels/count_kernel.h"
 #include "filter/record_place.h"
 #include "platform/posix_file.h"
 
@@ -35,12 +34,8 @@ CheckReport CheckFile(const char* path, const CharTable& table, const KernelInfo
     report.strip_pending = true;
     return report;
   }
-  // The read block and, without a counting kernel, the strip kernel's
-  // output, whose kept bytes are not used.
-  const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[2 * kCheckBlock]);
+  const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kCheckBlock]);
   std::uint8_t* const block = buffer.get();
-  std::uint8_t* const scratch = block + kCheckBlock;
-  const CountKernel count = CountKernelFor(kernel);
   for (;;) {
     const platform::IoResult read = file.ReadAt(block, kCheckBlock, report.size);
     if (!read.ok()) {
@@ -48,8 +43,7 @@ CheckReport CheckFile(const char* path, const CharTable& table, const KernelInfo
       return report;
     }
     if (read.bytes == 0) return report;
-    const std::size_t not_allowed =
-        count ? count(block, read.bytes, table) : read.bytes - kernel.kernel(block, read.bytes, scratch, table);
+    const std::size_t not_allowed = kernel.count(block, read.bytes, table);
     if (not_allowed != 0 && report.not_allowed == 0)
       report.first_offset = report.size + FirstNotAllowed(block, read.bytes, table);
     report.not_allowed += not_allowed;

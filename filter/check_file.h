@@ -22,13 +22,12 @@ struct CheckReport {
   bool strip_pending = false;
 };
 
-// The block the check reads at a time: small enough that it and the kernel's
-// output stay in the CPU's cache.
+// The block the check reads at a time: small enough to stay in the CPU's
+// cache.
 inline constexpr std::size_t kCheckBlock = 128 << 10;
 
 // Reads the file at path from start to end, read-only, in blocks, and counts
-// with the counting kernel of kernel's instruction set, or else with kernel
-// itself (the bytes a strip kernel keeps are the allowed ones).
+// with kernel's count function.
 CheckReport CheckFile(const char* path, const CharTable& table, const KernelInfo& kernel);
 
 }  // namespace quelbix

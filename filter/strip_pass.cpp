@@ -7,7 +7,6 @@
 #include <memory>
 #include <span>
 
-#include "filter/kernels/strip_dispatch.h"
 #include "filter/strip_context.h"
 #include "filter/strip_journal.h"
 #include "filter/strip_preflight.h"
@@ -212,10 +211,6 @@ PassReport Refused(const Preflight& pre) {
   return report;
 }
 
-StripKernel KernelOf(const StripOptions& options) {
-  return options.kernel ? options.kernel : SupportedKernels().back().kernel;
-}
-
 // A record that holds the whole result: written again, cut, synced.
 PassReport FinishWholeResult(StripTarget& target, const StripRecord& record) {
   PassReport report;
@@ -279,7 +274,7 @@ PassReport StripPass(StripTarget& target, const CharTable& table, const StripOpt
   const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[size]);
   StripJournal journal(target, table, pre.size, pre.copy_area_bytes, pre.durable);
   const PassContext pass{target, table, options, pre, std::span(block.get(), size), journal, report};
-  if (!StripSmallFile(pass, KernelOf(options))) RunPass(pass, KernelOf(options));
+  if (!StripSmallFile(pass, options.kernel.strip)) RunPass(pass, options.kernel.strip);
   return report;
 }
 
@@ -309,7 +304,7 @@ PassReport ResumePass(StripTarget& target, const StripRecord& record, const Stri
     return report;
   }
   if (record.stage == RecordStage::kStripping) {
-    RunPass(pass, KernelOf(options));
+    RunPass(pass, options.kernel.strip);
   } else {
     report.status = PassStatus::kDone;
     RepairAfterStop(pass);

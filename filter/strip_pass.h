@@ -30,20 +30,22 @@
 
 namespace quelbix {
 
+// Tuned with scripts/bench --sweep (256 MiB page-cached files, AVX-512
+// kernel): 128 KiB to 1 MiB measure within noise of each other, 64 KiB and
+// below pay for the extra calls (+15-25%), 2 MiB and up for leaving the L2
+// cache. 256 KiB keeps the block in L2 also on CPUs with 512 KiB of it, and
+// the memory small; the pass shrinks it to the size of a smaller file.
+inline constexpr std::size_t kDefaultBlockSize = 256 << 10;
+
 struct StripOptions {
-  // Tuned with scripts/bench --sweep (256 MiB page-cached files, AVX-512
-  // kernel): 128 KiB to 1 MiB measure within noise of each other, 64 KiB
-  // and below pay for the extra calls (+15-25%), 2 MiB and up for leaving
-  // the L2 cache. 256 KiB keeps the block in L2 also on CPUs with 512 KiB of
-  // it, and the memory small; the pass shrinks it to the size of a smaller
-  // file.
-  std::size_t block_size = 256 << 10;
+  // The kernel the run chose once; the pass uses it as it is.
+  explicit StripOptions(const KernelInfo& run_kernel) : kernel(run_kernel) {}
+
+  const KernelInfo& kernel;
+  std::size_t block_size = kDefaultBlockSize;
   // Written-back every so many bytes as the pass goes, so that the sync
   // before the cut waits only for the tail.
   std::uint64_t writeback_bytes = std::uint64_t{8} << 20;
-  // The run resolves $QUELBIX_KERNEL once and sets it; null: the fastest
-  // kernel this CPU runs.
-  StripKernel kernel = nullptr;
   const platform::StopRequest* stop = nullptr;
   // Each copy area at the file's end holds this much of the original: the
   // bytes a write reaches before the pass has read them, kept for the next

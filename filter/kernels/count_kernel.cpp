@@ -3,8 +3,11 @@
 // AVX2: the classification of the AVX2 strip kernel, with a popcount in place
 // of the compaction. AVX-512 VBMI: the table as a 256-bit map, one vpermb for
 // the byte of the map and one vpshufb for the bit (cheaper than the strip
-// kernel's two vpermi2b and a blend). Only the functions carry the target.
+// kernel's two vpermi2b and a blend). The SSSE3 one stands beside its strip
+// kernel, whose classification it shares. Only the functions carry the target.
 #include "filter/kernels/count_kernel.h"
+
+#include "filter/kernels/keep_bits.h"
 
 #if defined(QUELBIX_HAVE_X86_KERNELS)
 #include <immintrin.h>
@@ -14,10 +17,19 @@
 
 namespace quelbix {
 
+// The kept bytes summed 8 at a time in a tree, so that the running total
+// takes one add per 8 bytes.
 std::size_t CountNotAllowedScalar(const std::uint8_t* in, std::size_t n, const CharTable& table) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < n; ++i) count += table[in[i]] == 0;
-  return count;
+  const KeepBits keep = MakeKeepBits(table);
+  std::size_t allowed = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const std::uint8_t* b = in + i;
+    allowed += ((keep.of[b[0]] + keep.of[b[1]]) + (keep.of[b[2]] + keep.of[b[3]])) +
+               ((keep.of[b[4]] + keep.of[b[5]]) + (keep.of[b[6]] + keep.of[b[7]]));
+  }
+  for (; i < n; ++i) allowed += keep.of[in[i]];
+  return n - allowed;
 }
 
 #if defined(QUELBIX_HAVE_X86_KERNELS)
@@ -112,14 +124,5 @@ __attribute__((target(QUELBIX_AVX512VBMI2_TARGET))) std::size_t CountNotAllowedA
 }
 
 #endif  // QUELBIX_HAVE_X86_KERNELS
-
-CountKernel CountKernelFor(const KernelInfo& strip_kernel) {
-#if defined(QUELBIX_HAVE_X86_KERNELS)
-  if (strip_kernel.target == QUELBIX_AVX512VBMI2_TARGET) return CountNotAllowedAvx512Vbmi2;
-  if (strip_kernel.target == QUELBIX_AVX2_TARGET) return CountNotAllowedAvx2;
-#endif
-  if (strip_kernel.target.empty()) return CountNotAllowedScalar;
-  return nullptr;
-}
 
 }  // namespace quelbix

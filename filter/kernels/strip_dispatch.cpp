@@ -6,18 +6,27 @@
 #include <cstdlib>
 #include <vector>
 
+#if defined(__aarch64__)
+#include <sys/auxv.h>
+#endif
+
+#include "filter/kernels/count_kernel.h"
+
 namespace quelbix {
 
 namespace {
 
 // The kernels built into the program, slowest first. Adding one is one row:
-// its target string decides on which CPUs it runs.
+// its target string decides on which CPUs its strip and its count run.
 constexpr KernelInfo kBuiltKernels[] = {
-    {"scalar", "", &StripBlockScalar},
+    {"scalar", "", &StripBlockScalar, &CountNotAllowedScalar},
 #if defined(QUELBIX_HAVE_X86_KERNELS)
-    {"ssse3", QUELBIX_SSSE3_TARGET, &StripBlockSsse3},
-    {"avx2", QUELBIX_AVX2_TARGET, &StripBlockAvx2},
-    {"avx512vbmi2", QUELBIX_AVX512VBMI2_TARGET, &StripBlockAvx512Vbmi2},
+    {"ssse3", QUELBIX_SSSE3_TARGET, &StripBlockSsse3, &CountNotAllowedSsse3},
+    {"avx2", QUELBIX_AVX2_TARGET, &StripBlockAvx2, &CountNotAllowedAvx2},
+    {"avx512vbmi2", QUELBIX_AVX512VBMI2_TARGET, &StripBlockAvx512Vbmi2, &CountNotAllowedAvx512Vbmi2},
+#endif
+#if defined(QUELBIX_HAVE_NEON_KERNELS)
+    {"neon", QUELBIX_NEON_TARGET, &StripBlockNeon, &CountNotAllowedNeon},
 #endif
 };
 
@@ -41,6 +50,11 @@ constexpr CpuFeature kCpuFeatures[] = {
     QUELBIX_CPU_FEATURE("avx512vbmi2"),
 };
 #undef QUELBIX_CPU_FEATURE
+#elif defined(QUELBIX_HAVE_NEON_KERNELS)
+// The kernel's hardware capability bits, as the kernel reports them.
+constexpr CpuFeature kCpuFeatures[] = {
+    {"asimd", [] { return (::getauxval(AT_HWCAP) & HWCAP_ASIMD) != 0; }},
+};
 #else
 constexpr std::array<CpuFeature, 0> kCpuFeatures{};
 #endif

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
-// Block kernels: copy the allowed bytes of a block, in order, and count them.
+// Block kernels: copy the allowed bytes of a block, in order, and count them;
+// or count the bytes a block does not allow, storing nothing.
 #pragma once
 
 #include <cstddef>
@@ -19,11 +20,14 @@ namespace quelbix {
 using StripKernel = std::size_t (*)(const std::uint8_t* in, std::size_t n,
                                     std::uint8_t* out, const CharTable& table);
 
+// Returns how many bytes of in[0, n) have a table entry of zero.
+using CountKernel = std::size_t (*)(const std::uint8_t* in, std::size_t n, const CharTable& table);
+
 // The portable reference every other kernel must agree with.
 std::size_t StripBlockScalar(const std::uint8_t* in, std::size_t n,
                              std::uint8_t* out, const CharTable& table);
 
-// The one gate for the vector kernels: they are built for x86-64 only.
+// The gates of the vector kernels: the x86-64 ones, then the arm64 one.
 #if defined(__x86_64__)
 #define QUELBIX_HAVE_X86_KERNELS 1
 
@@ -46,12 +50,27 @@ std::size_t StripBlockAvx512Vbmi2(const std::uint8_t* in, std::size_t n,
                                   std::uint8_t* out, const CharTable& table);
 #endif
 
+// The NEON kernel, for arm64. Its target string names the CPU feature the
+// dispatcher checks (the auxiliary vector's ASIMD bit); the code needs no
+// target attribute, since Advanced SIMD is part of the arm64 baseline.
+#if defined(__aarch64__)
+#define QUELBIX_HAVE_NEON_KERNELS 1
+#define QUELBIX_NEON_TARGET "asimd"
+
+// NEON: nibble lookup with tbl, compaction by 8-byte tbl from the shuffle
+// table, 32 bytes at a time.
+std::size_t StripBlockNeon(const std::uint8_t* in, std::size_t n,
+                           std::uint8_t* out, const CharTable& table);
+#endif
+
 // One kernel built into the program: its name (as QUELBIX_KERNEL spells it),
-// the target string its code is compiled for (empty: any CPU) and the code.
+// the target string its code is compiled for (empty: any CPU), and its code
+// for the strip and for --check.
 struct KernelInfo {
   std::string_view name;
   std::string_view target;
-  StripKernel kernel;
+  StripKernel strip;
+  CountKernel count;
 };
 
 }  // namespace quelbix

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // AVX2 kernel: 32 bytes at a time. The SSSE3 scheme on both 128-bit lanes:
-// nibble lookup with vpshufb, one vpshufb from the 8-byte shuffle table that
-// packs each 8-byte group to its front, then four 8-byte stores whose offsets
-// are prefix popcounts of the mask (so only one add per 32 bytes is serial).
+// nibble lookup with vpshufb, one pshufb per lane from the 8-byte shuffle
+// tables that packs each 8-byte group to its front, then four 8-byte stores
+// whose offsets are prefix popcounts of the mask (so only one add per 32
+// bytes is serial). A group kept whole, as most of text is, is stored as it
+// is, and one dropped whole not at all.
 // Only the functions carry the target.
 #include "filter/kernels/strip_kernel.h"
 
@@ -53,17 +55,27 @@ QUELBIX_TARGET_AVX2 std::size_t Count(std::uint32_t bits) {
 // Writes the kept bytes of x (mask: 32 bits) at out; returns how many. The
 // stores stay below out + 32.
 QUELBIX_TARGET_AVX2 std::size_t Compact32(__m256i x, std::uint32_t mask, std::uint8_t* out) {
-  const __m256i shuffle = _mm256_inserti128_si256(
-      _mm256_castsi128_si256(strip_x86::LaneShuffle(mask & 0xff, (mask >> 8) & 0xff)),
-      strip_x86::LaneShuffle((mask >> 16) & 0xff, mask >> 24), 1);
-  const __m256i packed = _mm256_shuffle_epi8(x, shuffle);
-  const __m128i low = _mm256_castsi256_si128(packed);
-  const __m128i high = _mm256_extracti128_si256(packed, 1);
+  // Each 128-bit lane packed on its own, one 8-byte group to each half.
+  const __m128i low = _mm_shuffle_epi8(_mm256_castsi256_si128(x),
+                                       strip_x86::LaneShuffle(mask & 0xff, (mask >> 8) & 0xff));
+  const __m128i high = _mm_shuffle_epi8(_mm256_extracti128_si256(x, 1),
+                                        strip_x86::LaneShuffle((mask >> 16) & 0xff, mask >> 24));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
   _mm_storeh_pi(reinterpret_cast<__m64*>(out + Count(mask & 0xff)), _mm_castsi128_ps(low));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out + Count(mask & 0xffff)), high);
   _mm_storeh_pi(reinterpret_cast<__m64*>(out + Count(mask & 0xffffff)), _mm_castsi128_ps(high));
   return Count(mask);
+}
+
+// Compact32, with the common cases first: a group kept whole is one store,
+// a group dropped whole none.
+QUELBIX_TARGET_AVX2 std::size_t Keep32(__m256i x, std::uint32_t mask, std::uint8_t* out) {
+  if (mask == 0xffffffffu) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), x);
+    return 32;
+  }
+  if (mask == 0) return 0;
+  return Compact32(x, mask, out);
 }
 
 }  // namespace
@@ -80,7 +92,7 @@ __attribute__((target(QUELBIX_AVX2_TARGET))) std::size_t StripBlockAvx2(const st
   // stores end at out + kept + 32 <= out + i + 32.
   for (; i + 32 <= n; i += 32) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-    kept += Compact32(x, Classify(classifier, x), out + kept);
+    kept += Keep32(x, Classify(classifier, x), out + kept);
   }
   if (i < n) {
     // The last 32 bytes, overlapping the ones done (in place, those may be

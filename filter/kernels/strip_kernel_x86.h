@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // Shared by the SSSE3 and AVX2 kernels: the nibble bitmaps of a table and the
-// compaction shuffles. Plain code only (no target-specific instructions), so
+// compaction shuffles of a 16-byte lane. Plain code only (no target-specific instructions), so
 // it can be included by files whose functions carry different targets.
 #pragma once
 
@@ -10,31 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "filter/kernels/compact_table.h"
 #include "settings/char_table.h"
 
 namespace quelbix::strip_x86 {
-
-// shuffle[m] lists, in order, the positions 0..7 whose bit is set in m; the
-// remaining entries are 0 (their output bytes are scratch).
-// count[m] is the number of bits set in m (SSSE3 CPUs may lack POPCNT).
-struct CompactTables {
-  alignas(64) std::uint8_t shuffle[256][8];
-  alignas(64) std::uint8_t count[256];
-};
-
-constexpr CompactTables MakeCompactTables() {
-  CompactTables tables{};
-  for (int m = 0; m < 256; ++m) {
-    int k = 0;
-    for (int bit = 0; bit < 8; ++bit)
-      if ((m >> bit) & 1) tables.shuffle[m][k++] = static_cast<std::uint8_t>(bit);
-    for (int j = k; j < 8; ++j) tables.shuffle[m][j] = 0;
-    tables.count[m] = static_cast<std::uint8_t>(k);
-  }
-  return tables;
-}
-
-inline constexpr CompactTables kCompact = MakeCompactTables();
 
 // The table as a 16 x 16 bit matrix indexed by the low nibble: bit h of
 // low[l] is set when byte (h << 4 | l) is allowed, for h = 0..7; bit h - 8 of
@@ -68,10 +47,8 @@ inline NibbleBitmap MakeNibbleBitmap(const CharTable& table) {
 // The 8-byte shuffles of groups m0 (bytes 0..7) and m1 (bytes 8..15) of a
 // 16-byte lane as one pshufb control: each group packed to its own front.
 inline __m128i LaneShuffle(unsigned m0, unsigned m1) {
-  return _mm_add_epi8(
-      _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kCompact.shuffle[m0])),
-                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kCompact.shuffle[m1]))),
-      _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8));
+  return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kCompact.shuffle[m0])),
+                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kCompact.shuffle_high[m1])));
 }
 
 }  // namespace quelbix::strip_x86

@@ -192,20 +192,27 @@ TEST_F(QuelbixProcessTest, EveryKernelForcedByNameStripsTheSame) {
   }
 }
 
-// A name no kernel has stops the run before the lock, the settings or the file.
-TEST_F(QuelbixProcessTest, AnUnknownForcedKernelStripsNothing) {
-  WriteFile(dir_ / "a.txt", kMixed);
-  ChildOptions options = Options({dir_ / "a.txt"});
-  options.env.push_back("QUELBIX_KERNEL=mmx");
-  EXPECT_EQ(Child(Program(), options).Wait(), 1);
-  EXPECT_EQ(ReadFile(dir_ / "a.txt"), kMixed);
-  EXPECT_FALSE(testing::Exists(LockPath())) << "the lock file is not even created";
-  EXPECT_NE(Output().find("quelbix: QUELBIX_KERNEL=mmx: no such strip kernel (there are: scalar"),
-            std::string::npos)
-      << Output();
-  EXPECT_NE(Output().find("quelbix: '" + dir_ / "a.txt" + "' was not stripped\n"),
-            std::string::npos)
-      << Output();
+// A name no kernel has stops the strip and --check before the lock, the
+// settings or the file, with the same one line; each keeps its own status.
+TEST_F(QuelbixProcessTest, AnUnknownForcedKernelStopsTheStripAndTheCheckAlike) {
+  std::string names;
+  for (const KernelInfo& info : BuiltKernels()) names += (names.empty() ? "" : " ") + std::string(info.name);
+  const std::string line = "quelbix: QUELBIX_KERNEL=bogus: no such strip kernel (there are: " + names + ")\n";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {{{dir_ / "a.txt"}, 1}, {{"--check", dir_ / "a.txt"}, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    std::filesystem::remove(OutputPath());
+    WriteFile(dir_ / "a.txt", kMixed);
+    ChildOptions options = Options(c.args);
+    options.env.push_back("QUELBIX_KERNEL=bogus");
+    EXPECT_EQ(Child(Program(), options).Wait(), c.status);
+    EXPECT_EQ(ReadFile(dir_ / "a.txt"), kMixed);
+    EXPECT_FALSE(testing::Exists(LockPath())) << "the lock file is not even created";
+    EXPECT_EQ(Output(), line);
+  }
 }
 
 TEST_F(QuelbixProcessTest, UnreadableSettingsStripNothing) {

@@ -36,8 +36,7 @@ TEST(CountKernelTest, EveryKernelCountsLikeTheScalarOne) {
   const CharTable tables[] = {DefaultSet(), CharTable{}, AllAllowed(), RandomTable(3), RandomTable(4)};
   int kernels = 0;
   for (const KernelInfo& info : SupportedKernels()) {
-    const CountKernel count = CountKernelFor(info);
-    if (count == nullptr) continue;
+    const CountKernel count = info.count;
     ++kernels;
     for (const CharTable& table : tables)
       for (std::size_t start : {0, 1, 31, 63})

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "settings/char_table.h"
+#include "filter/kernels/strip_dispatch.h"
 #include "filter/strip_file.h"
 #include "filter/strip_report.h"
 #include "filter/strip_resume.h"
@@ -30,7 +31,7 @@ constexpr std::size_t kBlock = 4096;
 
 PassReport Pass(StripTarget& target, const CharTable& table, std::size_t block = kBlock,
                 const platform::StopRequest* stop = nullptr) {
-  StripOptions options;
+  StripOptions options(ActiveKernel());
   options.block_size = block;
   options.stop = stop;
   return StripPass(target, table, options);
@@ -177,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
 // What a run that left a record leaves the next one: it finishes exactly.
 void ExpectNextRunFinishes(MemoryTarget& target, const Bytes& original, const CharTable& table) {
   ASSERT_FALSE(target.record().empty());
-  StripOptions options;
+  StripOptions options(ActiveKernel());
   options.block_size = kBlock;
   const EarlierStrip earlier = FinishEarlierStrip(target, options);
   ASSERT_EQ(earlier.found, EarlierStrip::Found::kFinished);
@@ -352,7 +353,7 @@ class HugeTarget : public StripTarget {
 
 TEST(StripPassTest, PositionsPastFourGiBAreExact) {
   HugeTarget target;
-  StripOptions options;
+  StripOptions options(ActiveKernel());
   options.block_size = 1 << 20;
   const PassReport report = StripPass(target, DefaultSet(), options);
   EXPECT_EQ(report.status, PassStatus::kDone);
@@ -364,7 +365,7 @@ TEST(StripPassTest, PositionsPastFourGiBAreExact) {
 class StripFileTest : public ::testing::Test {
  protected:
   StripOutcome Strip(const std::string& path) {
-    StripOptions options;
+    StripOptions options(ActiveKernel());
     options.block_size = kBlock;
     return StripFile(path.c_str(), DefaultSet(), options);
   }

@@ -6,6 +6,7 @@
 
 #include <csignal>
 
+#include "filter/kernels/strip_dispatch.h"
 #include "filter/strip_pass.h"
 #include "filter/strip_record.h"
 #include "filter/strip_resume.h"
@@ -25,7 +26,7 @@ using testing::MemoryTarget;
 constexpr std::size_t kBlock = 4096;
 
 StripOptions SmallBlocks(const platform::StopRequest* stop = nullptr) {
-  StripOptions options;
+  StripOptions options(ActiveKernel());
   options.block_size = kBlock;
   options.copy_area_bytes = 2 * kBlock;
   options.durable_copy_area_bytes = 2 * kBlock;

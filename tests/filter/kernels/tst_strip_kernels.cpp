@@ -4,6 +4,10 @@
 // block boundaries of 4096 and of the default block size, with every kernel.
 #include <gtest/gtest.h>
 
+#if defined(__aarch64__)
+#include <sys/auxv.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -67,7 +71,15 @@ std::vector<CharTable> Tables(std::mt19937& rng) {
   all.fill(1);
   CharTable odd{};  // every other value, as 2..255 marks
   for (int c = 0; c < 256; ++c) odd[c] = (c & 1) ? static_cast<std::uint8_t>(c) : 0;
-  std::vector<CharTable> tables{none, all, DefaultSet(), odd};
+  // Runs of allowed values that end at 0, at 127 and at 255, where a kernel
+  // that tests a word against a range is most likely to slip.
+  CharTable below_128{};
+  std::fill(below_128.begin(), below_128.begin() + 128, 1);
+  CharTable from_1_to_127 = below_128;
+  from_1_to_127[0] = 0;
+  CharTable from_100{};
+  std::fill(from_100.begin() + 100, from_100.end(), 3);
+  std::vector<CharTable> tables{none, all, DefaultSet(), odd, below_128, from_1_to_127, from_100};
   for (int percent : {1, 10, 37, 50, 90, 99}) tables.push_back(RandomTable(rng, percent));
   return tables;
 }
@@ -84,7 +96,7 @@ TEST(StripKernels, ScalarIsListedFirstAndActiveIsSupported) {
   const auto kernels = SupportedKernels();
   ASSERT_FALSE(kernels.empty());
   EXPECT_EQ(kernels.front().name, "scalar");
-  EXPECT_EQ(kernels.front().kernel, &StripBlockScalar);
+  EXPECT_EQ(kernels.front().strip, &StripBlockScalar);
   EXPECT_EQ(&ActiveKernel(), &kernels.back());
   for (const KernelInfo& info : kernels) EXPECT_EQ(FindKernel(info.name), &info);
   EXPECT_EQ(FindKernel("no such kernel"), nullptr);
@@ -109,6 +121,11 @@ TEST(StripKernels, ReportsWhichKernelsRun) {
     EXPECT_NE(FindKernel("ssse3"), nullptr);
   }
 #endif
+#if defined(QUELBIX_HAVE_NEON_KERNELS)
+  if ((::getauxval(AT_HWCAP) & HWCAP_ASIMD) != 0) {
+    EXPECT_NE(FindKernel("neon"), nullptr);
+  }
+#endif
 }
 
 TEST(StripKernels, EveryBuiltKernelIsListedOnceWithItsTarget) {
@@ -130,6 +147,8 @@ TEST(StripKernels, EveryBuiltKernelIsListedOnceWithItsTarget) {
   EXPECT_EQ(supported, expected);
 #if defined(QUELBIX_HAVE_X86_KERNELS)
   EXPECT_EQ(built.size(), 4u);
+#elif defined(QUELBIX_HAVE_NEON_KERNELS)
+  EXPECT_EQ(built.size(), 2u);
 #else
   EXPECT_EQ(built.size(), 1u);
 #endif
@@ -156,6 +175,10 @@ TEST(StripKernels, ChooseKernelTakesANameOrTheFastest) {
 #if defined(QUELBIX_HAVE_X86_KERNELS)
       {"avx2", 2, nullptr, "QUELBIX_KERNEL=avx2: this CPU cannot run that strip kernel (it runs: scalar ssse3)"},
       {"ssse3", 2, "ssse3", ""},
+#endif
+#if defined(QUELBIX_HAVE_NEON_KERNELS)
+      {"neon", 1, nullptr, "QUELBIX_KERNEL=neon: this CPU cannot run that strip kernel (it runs: scalar)"},
+      {"neon", 2, "neon", ""},
 #endif
   };
   for (const ChoiceCase& c : cases) {
@@ -213,7 +236,7 @@ void CheckSeparate(const KernelInfo& info, const Bytes& content, const CharTable
   Bytes out_storage(content.size() + 64 + kGuard, kGuardByte);
   std::uint8_t* in = in_storage.data() + misalign;
   std::uint8_t* out = out_storage.data() + (63 - misalign % 64);
-  const std::size_t kept = info.kernel(in, content.size(), out, table);
+  const std::size_t kept = info.strip(in, content.size(), out, table);
   ASSERT_EQ(kept, expected.size()) << info.name << " n=" << content.size();
   ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out))
       << info.name << " n=" << content.size();
@@ -232,7 +255,7 @@ void CheckInPlace(const KernelInfo& info, const Bytes& content, const CharTable&
   Bytes storage(content.size() + 64 + kGuard, 0xA5);
   std::copy(content.begin(), content.end(), storage.begin() + misalign);
   std::uint8_t* block = storage.data() + misalign;
-  const std::size_t kept = info.kernel(block, content.size(), block, table);
+  const std::size_t kept = info.strip(block, content.size(), block, table);
   ASSERT_EQ(kept, expected.size()) << info.name << " n=" << content.size();
   ASSERT_TRUE(std::equal(expected.begin(), expected.end(), block))
       << info.name << " n=" << content.size();
@@ -335,12 +358,12 @@ std::vector<BoundaryCase> BoundaryCases(std::size_t block) {
   return cases;
 }
 
-std::vector<std::size_t> BlockSizes() { return {4096, StripOptions{}.block_size}; }
+std::vector<std::size_t> BlockSizes() { return {4096, kDefaultBlockSize}; }
 
 TEST(StripPassBlocks, DefaultBlockSizeStaysSmall) {
   // Memory is fixed and small; the buffer is the strip's one allocation.
-  EXPECT_GE(StripOptions{}.block_size, 4096u);
-  EXPECT_LE(StripOptions{}.block_size, 4u << 20);
+  EXPECT_GE(kDefaultBlockSize, 4096u);
+  EXPECT_LE(kDefaultBlockSize, 4u << 20);
 }
 
 TEST(StripPassBlocks, BoundariesWithEveryKernel) {
@@ -351,9 +374,8 @@ TEST(StripPassBlocks, BoundariesWithEveryKernel) {
         SCOPED_TRACE("block " + std::to_string(block) + ", " + c.name + ", " +
                      std::string(info.name));
         MemoryTarget target(c.content);
-        StripOptions options;
+        StripOptions options(info);
         options.block_size = block;
-        options.kernel = info.kernel;
         const PassReport report = StripPass(target, table, options);
         const Bytes expected = testing::Filtered(c.content, table);
         ASSERT_EQ(report.status, PassStatus::kDone);
@@ -376,9 +398,8 @@ TEST(StripFileBlocks, BoundariesOnRealFilesWithEveryKernel) {
         SCOPED_TRACE("block " + std::to_string(block) + ", " + c.name + ", " +
                      std::string(info.name));
         WriteFile(path, c.content);
-        StripOptions options;
+        StripOptions options(info);
         options.block_size = block;
-        options.kernel = info.kernel;
         const StripOutcome outcome = StripFile(path.c_str(), table, options);
         ASSERT_EQ(outcome.status, StripStatus::kStripped) << outcome.message;
         ASSERT_EQ(ReadFile(path), testing::Filtered(c.content, table));
@@ -396,7 +417,7 @@ TEST(StripFileBlocks, DispatchedKernelAndDefaultBlockOnSmallAndEmptyFiles) {
     SCOPED_TRACE(size);
     const Bytes content = TextBytes(rng, static_cast<std::size_t>(size));
     WriteFile(path, content);
-    const StripOutcome outcome = StripFile(path.c_str(), table, StripOptions{});
+    const StripOutcome outcome = StripFile(path.c_str(), table, StripOptions(ActiveKernel()));
     ASSERT_EQ(outcome.status, StripStatus::kStripped) << outcome.message;
     ASSERT_EQ(ReadFile(path), testing::Filtered(content, table));
   }

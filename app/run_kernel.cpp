@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+#include "app/run_kernel.h"
+
+#include <cstdio>
+
+#include "filter/kernels/strip_dispatch.h"
+
+namespace quelbix {
+
+const KernelInfo* KernelOfRun() {
+  const KernelChoice& choice = KernelFromEnvironment();
+  if (choice.kernel == nullptr) std::fprintf(stderr, "quelbix: %s\n", choice.error.c_str());
+  return choice.kernel;
+}
+
+}  // namespace quelbix

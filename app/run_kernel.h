@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+// The kernel a run strips or checks with, chosen once for the whole run.
+#pragma once
+
+#include "filter/kernels/strip_kernel.h"
+
+namespace quelbix {
+
+// The kernel $QUELBIX_KERNEL names, or, unset or empty, the fastest this CPU
+// runs. A name that this build or CPU lacks is reported on stderr in one
+// line, the same for every command, and gives null.
+const KernelInfo* KernelOfRun();
+
+}  // namespace quelbix
