@@ -297,6 +297,7 @@ TEST_F(StripKillTest, CheckNamesAPendingInterruptedStrip) {
   EXPECT_NE(Output().find("'" + path + "': an interrupted strip is pending; run quelbix '" + path + "' to finish it"),
             std::string::npos)
       << Output();
+  std::filesystem::remove(OutputPath());
   EXPECT_EQ(Run({"--check", "-l", path}), 1) << Output();
   EXPECT_EQ(Output(), path + "\n");
   EXPECT_TRUE(ReadFile(path) == left);
