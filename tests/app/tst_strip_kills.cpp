@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <thread>
@@ -73,6 +74,15 @@ class StripKillTest : public testing::ProgramSandbox {
     child.Signal(signal_number);
     return child.Wait();
   }
+  // A strip of a fresh copy of original at path, started and given a random
+  // pause of up to longest before the caller's signal.
+  std::unique_ptr<Child> StartThenPause(const std::string& path, const Bytes& original, std::chrono::microseconds longest,
+                                        std::mt19937& random, const std::vector<std::string>& env = {}) {
+    WriteFile(path, original);
+    auto child = std::make_unique<Child>(Program(), Options({path}, env));
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<long>(0, longest.count())(random)));
+    return child;
+  }
   // SIGKILL once the pass has written a few blocks, each write held up a
   // little under strace, so the kill surely lands mid-pass.
   void KillMidPass(const std::string& path) {
@@ -108,10 +118,9 @@ class StripKillTest : public testing::ProgramSandbox {
       int mid_pass = 0;
       for (int trial = 0; trial < kTrials; ++trial) {
         SCOPED_TRACE("content " + std::to_string(static_cast<int>(content)) + ", trial " + std::to_string(trial));
-        WriteFile(path, original);
-        std::uniform_int_distribution<long> instant(0, full.count());
-        const int status = RunAndSignal(path, std::chrono::microseconds(instant(random)), SIGKILL);
-        if (status == 128 + SIGKILL) ++mid_pass;
+        const auto child = StartThenPause(path, original, full, random);
+        child->Signal(SIGKILL);
+        if (child->Wait() == 128 + SIGKILL) ++mid_pass;
         ExpectNextRunFinishes(path, original);
       }
       std::cout << "content " << static_cast<int>(content) << ": " << kTrials << " kills, " << mid_pass
@@ -147,11 +156,9 @@ TEST_F(StripKillTest, WithoutAttributesTheRecordLivesInTheStateFolder) {
   const auto full = StripTime(path, original);
   for (int trial = 0; trial < kTrials; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
-    WriteFile(path, original);
-    Child child(Program(), Options({path}, {"HOME=" + state}));
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<long>(0, full.count())(random)));
-    child.Signal(SIGKILL);
-    child.Wait();
+    const auto child = StartThenPause(path, original, full, random, {"HOME=" + state});
+    child->Signal(SIGKILL);
+    child->Wait();
     EXPECT_EQ(Run({path}, {"HOME=" + state}), 0) << Output();
     EXPECT_TRUE(ReadFile(path) == Filtered(original, DefaultSet()));
   }
@@ -175,13 +182,11 @@ TEST_F(StripKillTest, AContainerStopIsFinishedByTheNextRun) {
   const auto full = StripTime(path, original);
   for (int trial = 0; trial < kTrials; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
-    WriteFile(path, original);
-    Child child(Program(), Options({path}));
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<long>(0, full.count() / 2)(random)));
-    child.Signal(SIGTERM);
+    const auto child = StartThenPause(path, original, full / 2, random);
+    child->Signal(SIGTERM);
     std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 300)(random)));
-    child.Signal(SIGKILL);
-    child.Wait();
+    child->Signal(SIGKILL);
+    child->Wait();
     ExpectNextRunFinishes(path, original);
   }
 }
