@@ -187,6 +187,39 @@ TEST(StripRecordTest, ATornSlotIsReadAsTheOneBeforeIt) {
   EXPECT_EQ(found->table, DefaultSet());
 }
 
+// Anyone who may write a file may write its attribute: a record whose copy
+// lies anywhere but in the copy areas is not a record.
+TEST(StripRecordTest, ARecordWithItsCopyOutsideTheAreasIsRefused) {
+  StripRecord base;
+  base.original_length = 1 << 20;
+  base.copy_area_bytes = 1 << 16;
+  base.read_at = 1000;
+  base.write_at = 900;
+  base.copy_length = 4096;
+  base.copy_at = base.original_length;
+  ASSERT_TRUE(DecodeSlot(EncodeSlot(base)).has_value());
+  struct Case {
+    const char* name;
+    void (*spoil)(StripRecord&);
+  };
+  const Case cases[] = {
+      {"copy inside the file", [](StripRecord& r) { r.copy_at = 0; }},
+      {"copy far past the end", [](StripRecord& r) { r.copy_at = std::uint64_t{1} << 40; }},
+      {"areas larger than the file", [](StripRecord& r) { r.copy_area_bytes = r.original_length + 1; }},
+      {"a length that overflows", [](StripRecord& r) {
+         r.original_length = ~std::uint64_t{0} - 10;
+         r.copy_at = r.original_length;
+       }},
+      {"copy longer than an area", [](StripRecord& r) { r.copy_length = r.copy_area_bytes + 1; }},
+      {"write past read", [](StripRecord& r) { r.write_at = r.read_at + 1; }},
+  };
+  for (const Case& c : cases) {
+    StripRecord spoilt = base;
+    c.spoil(spoilt);
+    EXPECT_FALSE(DecodeSlot(EncodeSlot(spoilt)).has_value()) << c.name;
+  }
+}
+
 TEST(StripRecordTest, ARecordFitsOnlyItsOwnFileAtALengthAStripCanLeave) {
   StripRecord record;
   record.original_length = 1000;
