@@ -31,6 +31,13 @@ struct PassContext {
   bool StopAtOnce() const { return options.stop != nullptr && options.stop->Urgent(); }
   // The end of the original: what lies beyond it is the pass's own copy.
   std::uint64_t end() const { return pre.size; }
+  // Another program made the file shorter than the pass found it, length
+  // long: nothing more is written or cut.
+  void NoteCutByAnother(std::uint64_t length) const {
+    if (report.status == PassStatus::kDone) report.status = PassStatus::kFailed;
+    report.cut_by_another = true;
+    report.length_found = length;
+  }
 };
 
 }  // namespace quelbix

@@ -24,6 +24,8 @@ StripJournal::StripJournal(StripTarget& target, const CharTable& table, std::uin
       copy_area_bytes_(std::min(copy_area_bytes, original_length)),
       durable_(durable) {}
 
+int StripJournal::AreaAfter(std::uint64_t copy_at) const { return copy_at == original_length_ ? 1 : 0; }
+
 int StripJournal::SyncData() {
   if (!durable_) return 0;
   if (const int error = target_.DataSync()) return Fail("sync", error);
@@ -47,7 +49,7 @@ int StripJournal::Resume(const StripRecord& record) {
     return put.ok() ? 0 : Fail("write", put.error);
   }
   used_copy_area_ = true;
-  next_area_ = record.copy_at == original_length_ ? 1 : 0;
+  next_area_ = AreaAfter(record.copy_at);
   if (const int error = target_.CopyWithin(record.copy_at, record.read_at, record.copy_length))
     return Fail("copy", error);
   return 0;
@@ -88,7 +90,7 @@ int StripJournal::Save(StripRecord next) {
   active_ = true;
   covered_end_ = record_.read_at + record_.copy_length;
   if (record_.copy_length > 0 && record_.copy_at != kCopyInRecord)
-    next_area_ = record_.copy_at == original_length_ ? 1 : 0;
+    next_area_ = AreaAfter(record_.copy_at);
   return 0;
 }
 

@@ -64,6 +64,8 @@ class StripJournal {
   int MoveUp(std::uint64_t read_at, std::uint64_t write_at, std::uint64_t write_end);
   int Save(StripRecord next);
   int SyncData();
+  // The copy area that a record whose copy lies at copy_at leaves free.
+  int AreaAfter(std::uint64_t copy_at) const;
   int Copy(std::uint64_t from, std::uint64_t length, StripRecord& next);
   int Fail(const char* call, int error);
 

@@ -32,13 +32,6 @@ void FailOrStop(const PassContext& pass, const char* call, int error) {
     Fail(pass.report, call, error);
 }
 
-// Another program made the file shorter than the pass found it.
-void NoteCutByAnother(const PassContext& pass, std::uint64_t length) {
-  pass.report.status = PassStatus::kFailed;
-  pass.report.cut_by_another = true;
-  pass.report.length_found = length;
-}
-
 // Starts the write-back of what the pass wrote, every so many bytes.
 class Writeback {
  public:
@@ -132,7 +125,7 @@ bool StripBlocks(const PassContext& pass, StripKernel kernel, std::span<std::uin
       return false;
     }
     if (got.bytes < wanted) {
-      NoteCutByAnother(pass, at.next_to_read + got.bytes);
+      pass.NoteCutByAnother(at.next_to_read + got.bytes);
       return false;
     }
     const std::span<const std::uint8_t> block = pass.buffer.first(got.bytes);
@@ -168,7 +161,7 @@ bool FinishPass(const PassContext& pass) {
   }
   const CutResult cut = CutDurably(pass.target, at.stripped_end, pass.end());
   if (cut.length_found < pass.end()) {
-    NoteCutByAnother(pass, cut.length_found);
+    pass.NoteCutByAnother(cut.length_found);
     return false;
   }
   if (!cut.cut) {
@@ -237,7 +230,11 @@ PassReport FinishWholeResult(StripTarget& target, const StripRecord& record) {
 // the result, so the write and the cut need one sync between them, not one
 // before the cut too. Returns false when the file is not such a file.
 bool StripSmallFile(const PassContext& pass, StripKernel kernel) {
-  if (pass.pre.size > pass.buffer.size() || !pass.pre.holes.holes().empty() || pass.pre.size == 0) return false;
+  // Larger files rarely keep so little, and the pass would read them again.
+  constexpr std::uint64_t kSmallFileBytes = 4096;
+  if (pass.pre.size > std::min<std::uint64_t>(pass.buffer.size(), kSmallFileBytes) ||
+      !pass.pre.holes.holes().empty() || pass.pre.size == 0)
+    return false;
   const platform::IoResult got = pass.target.ReadAt(pass.buffer.data(), pass.pre.size, 0);
   if (!got.ok() || got.bytes != pass.pre.size) return false;
   std::vector<std::uint8_t> kept(got.bytes);

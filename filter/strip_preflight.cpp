@@ -87,7 +87,7 @@ bool FitLimit(StripTarget& target, Preflight& pre) {
   return true;
 }
 
-void Prepare(StripTarget& target, const CharTable& table, Preflight& pre) {
+void Prepare(StripTarget& target, const CharTable& table, const platform::FileSystemFacts& facts, Preflight& pre) {
   HoleMapResult holes = MapHoles(target, pre.size);
   if (holes.failed_call != nullptr) {
     pre.failed_call = holes.failed_call;
@@ -96,7 +96,6 @@ void Prepare(StripTarget& target, const CharTable& table, Preflight& pre) {
   }
   pre.holes = std::move(holes.map);
   const std::vector<ByteRange> to_fill = HolesBelow(pre.holes, KeptBytesLimit(pre, table));
-  const platform::FileSystemFacts facts = target.FileSystem();
   if (!facts.ok()) {
     pre.failed_call = "statfs";
     pre.error = facts.error;
@@ -121,7 +120,7 @@ Preflight PrepareForPass(StripTarget& target, const CharTable& table, CopyAreaBy
   pre.size = size.value;
   const platform::FileSystemFacts facts = target.FileSystem();
   pre.copy_area_bytes = std::min(facts.memory_only ? copy_area_bytes.memory : copy_area_bytes.disk, pre.size);
-  if (FitLimit(target, pre)) Prepare(target, table, pre);
+  if (FitLimit(target, pre)) Prepare(target, table, facts, pre);
   return pre;
 }
 
@@ -134,7 +133,7 @@ Preflight PrepareToResume(StripTarget& target, const StripRecord& record) {
                   ", past the file-size limit (ulimit -f) of " + ByteCount(limit);
     return pre;
   }
-  Prepare(target, record.table, pre);
+  Prepare(target, record.table, target.FileSystem(), pre);
   return pre;
 }
 

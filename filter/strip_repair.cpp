@@ -72,8 +72,7 @@ bool MoveRestDown(const PassContext& pass) {
       return false;
     }
     if (got.bytes < n) {
-      pass.report.cut_by_another = true;
-      pass.report.length_found = from + got.bytes;
+      pass.NoteCutByAnother(from + got.bytes);
       return false;
     }
     if (!Covered(pass, from, to, to + got.bytes)) return false;
@@ -93,8 +92,7 @@ bool CutCopyAreas(const PassContext& pass) {
   if (!pass.journal.used_copy_area()) return true;
   const CutResult cut = CutDurably(pass.target, pass.end(), pass.end());
   if (cut.length_found < pass.end()) {
-    pass.report.cut_by_another = true;
-    pass.report.length_found = cut.length_found;
+    pass.NoteCutByAnother(cut.length_found);
     return false;
   }
   if (!cut.cut) RecordRepairFailure(pass.report, cut.failed_call, cut.error);
@@ -146,8 +144,7 @@ bool CloseGap(const PassContext& pass) {
   }
   const CutResult cut = CutDurably(pass.target, length, pass.end());
   if (cut.length_found < pass.end()) {
-    pass.report.cut_by_another = true;
-    pass.report.length_found = cut.length_found;
+    pass.NoteCutByAnother(cut.length_found);
     return false;
   }
   if (!cut.cut) {
@@ -172,11 +169,16 @@ void NoteKeptRecord(const PassContext& pass) {
 // The record could not follow the pass, or another program cut the file: the
 // file is left as it is, and so is the record, which still holds for it,
 // unless the file no longer fits it.
+// A file another program cut no longer fits its record, which goes.
+void LeaveCutFile(const PassContext& pass) {
+  pass.journal.Remove();
+  pass.report.layout.length = pass.report.length_found;
+}
+
 bool LeaveAsItIs(const PassContext& pass) {
   PassReport& report = pass.report;
   if (report.cut_by_another) {
-    pass.journal.Remove();
-    report.layout.length = report.length_found;
+    LeaveCutFile(pass);
     return true;
   }
   if (!pass.journal.record_failed()) return false;
@@ -206,8 +208,7 @@ void RepairAfterStop(const PassContext& pass) {
     if (!whole && !pass.report.cut_by_another) whole = FillGap(pass);
   }
   if (pass.report.cut_by_another) {
-    pass.journal.Remove();
-    layout.length = pass.report.length_found;
+    LeaveCutFile(pass);
     return;
   }
   if (whole) {
