@@ -3,6 +3,8 @@
 #include "app/run_kernel.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "filter/kernels/strip_dispatch.h"
 
@@ -12,6 +14,11 @@ const KernelInfo* KernelOfRun() {
   const KernelChoice& choice = KernelFromEnvironment();
   if (choice.kernel == nullptr) std::fprintf(stderr, "quelbix: %s\n", choice.error.c_str());
   return choice.kernel;
+}
+
+bool ReadAheadOfRun() {
+  const char* value = std::getenv("QUELBIX_READ_AHEAD");
+  return value == nullptr || std::strcmp(value, "0") != 0;
 }
 
 }  // namespace quelbix

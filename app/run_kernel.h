@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
-// The kernel a run strips or checks with, chosen once for the whole run.
+// The kernel a run strips or checks with, and whether its pass reads ahead,
+// chosen once for the whole run.
 #pragma once
 
 #include "filter/kernels/strip_kernel.h"
@@ -11,5 +12,9 @@ namespace quelbix {
 // runs. A name that this build or CPU lacks is reported on stderr in one
 // line, the same for every command, and gives null.
 const KernelInfo* KernelOfRun();
+
+// False when $QUELBIX_READ_AHEAD is 0: each pass then reads its blocks on
+// its own thread (to compare the two, or where threads are unwelcome).
+bool ReadAheadOfRun();
 
 }  // namespace quelbix

@@ -113,6 +113,7 @@ int StripOrEdit(const CommandLine& line) {
   }
   if (line.files.empty()) return ShowEditor(*lock, std::nullopt, kExitOk);
   const StripRequest how{.kernel = *kernel,
+                         .read_ahead = ReadAheadOfRun(),
                          .show_progress = line.progress,
                          .verbose = line.verbose,
                          .lock_wait = WaitBoundOf(line.wait_seconds),

@@ -47,6 +47,7 @@ FileResult StripOne(const std::string& file, const CharTable& table, const Strip
   std::optional<ProgressLine> progress;
   if (how.show_progress) progress.emplace(name, stderr, terminal);
   StripOptions options(how.kernel);
+  options.read_ahead = how.read_ahead;
   options.stop = &stop;
   options.lock_wait = how.lock_wait;
   if (terminal) options.on_long_lock_wait = [&file] { SayWhoseLockIsWaitedFor(file); };

@@ -28,6 +28,7 @@ struct RunDecision {
 // lock waited for within lock_wait.
 struct StripRequest {
   const KernelInfo& kernel;
+  bool read_ahead = true;
   bool show_progress = false;
   bool verbose = false;
   WaitBound lock_wait;

@@ -4,7 +4,8 @@
 # project builds (quelbix_apply_build_flags at the end of the top-level list):
 #   quelbix_warnings    -Wall -Wextra -Wpedantic, and -Werror with QUELBIX_WERROR
 #   quelbix_hardening   Debian's hardening flags, with QUELBIX_HARDENING
-#   quelbix_sanitizers  ASan and UBSan, with QUELBIX_SANITIZE
+#   quelbix_sanitizers  ASan and UBSan, with QUELBIX_SANITIZE; TSan, with
+#                       QUELBIX_SANITIZE_THREAD
 include(CheckPIESupported)
 check_pie_supported()
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
@@ -28,6 +29,9 @@ if(QUELBIX_SANITIZE)
   target_compile_options(quelbix_sanitizers INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   target_link_options(quelbix_sanitizers INTERFACE -fsanitize=address,undefined)
+elseif(QUELBIX_SANITIZE_THREAD)
+  target_compile_options(quelbix_sanitizers INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(quelbix_sanitizers INTERFACE -fsanitize=thread)
 endif()
 
 # Links the flag targets to every library and executable defined in DIR and
@@ -50,7 +54,7 @@ endfunction()
 # yardstick built like it): a static copy starts faster but misses the
 # distribution's security updates of libstdc++.
 function(quelbix_link_cxx_runtime target)
-  if(QUELBIX_STATIC_RUNTIME AND NOT QUELBIX_SANITIZE)
+  if(QUELBIX_STATIC_RUNTIME AND NOT QUELBIX_SANITIZE AND NOT QUELBIX_SANITIZE_THREAD)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
 endfunction()

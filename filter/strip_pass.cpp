@@ -6,7 +6,10 @@
 #include <vector>
 #include <memory>
 #include <span>
+#include <system_error>
 
+#include "filter/block_source.h"
+#include "filter/read_ahead.h"
 #include "filter/strip_context.h"
 #include "filter/strip_journal.h"
 #include "filter/strip_preflight.h"
@@ -103,7 +106,7 @@ bool PutKept(const PassContext& pass, std::span<const std::uint8_t> block, std::
 // The blocks of the pass, front to back, from where the layout stands.
 // Returns true when it read to the end of the file, false when a stop or a
 // failure ended it first.
-bool StripBlocks(const PassContext& pass, StripKernel kernel, std::span<std::uint8_t> kept) {
+bool StripBlocks(const PassContext& pass, StripKernel kernel, BlockSource& source, std::span<std::uint8_t> kept) {
   FileLayout& at = pass.report.layout;
   Writeback writeback(pass.target, pass.options.writeback_bytes);
   ProgressReporter progress(pass.options, pass.end());
@@ -113,22 +116,21 @@ bool StripBlocks(const PassContext& pass, StripKernel kernel, std::span<std::uin
       return false;
     }
     progress.Reached(at.next_to_read);
-    if (const ByteRange* hole = pass.pre.holes.HoleAt(at.next_to_read)) {
-      if (!PassHole(pass, *hole)) return false;
-      continue;
+    const Piece& piece = source.PieceAt(at.next_to_read);
+    switch (piece.kind) {
+      case Piece::Kind::kHole:
+        if (!PassHole(pass, piece.hole)) return false;
+        continue;
+      case Piece::Kind::kFailed:
+        FailOrStop(pass, "read", piece.error);
+        return false;
+      case Piece::Kind::kShort:
+        pass.NoteCutByAnother(piece.end());
+        return false;
+      case Piece::Kind::kData:
+        break;
     }
-    const std::uint64_t data_end = std::min(pass.pre.holes.NextHoleAfter(at.next_to_read), pass.end());
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(pass.buffer.size(), data_end - at.next_to_read));
-    const platform::IoResult got = pass.target.ReadAt(pass.buffer.data(), wanted, at.next_to_read);
-    if (!got.ok()) {
-      FailOrStop(pass, "read", got.error);
-      return false;
-    }
-    if (got.bytes < wanted) {
-      pass.NoteCutByAnother(at.next_to_read + got.bytes);
-      return false;
-    }
-    const std::span<const std::uint8_t> block = pass.buffer.first(got.bytes);
+    const std::span<const std::uint8_t> block = piece.data;
     const std::size_t count = kernel(block.data(), block.size(), kept.data(), pass.table);
     // Until something has been dropped, a fully kept block already stands
     // where it belongs.
@@ -141,6 +143,22 @@ bool StripBlocks(const PassContext& pass, StripKernel kernel, std::span<std::uin
     at.stripped_end += count;
   }
   return true;
+}
+
+// Reads ahead on a second thread where the file has more than one block to
+// read and a thread can be had; else the pass reads each block itself.
+bool StripBlocksReadingAhead(const PassContext& pass, StripKernel kernel, std::span<std::uint8_t> kept) {
+  const ByteRange rest{pass.report.layout.next_to_read, pass.end()};
+  if (pass.options.read_ahead && rest.size() > pass.buffer.size()) {
+    std::optional<ReadAhead> ahead;
+    try {
+      ahead.emplace(pass.target, pass.pre.holes, rest, pass.buffer.size());
+    } catch (const std::system_error&) {
+    }
+    if (ahead) return StripBlocks(pass, kernel, *ahead, kept);
+  }
+  DirectReads direct(pass.target, pass.pre.holes, pass.end(), pass.buffer);
+  return StripBlocks(pass, kernel, direct, kept);
 }
 
 // After the last block: the cut, with the kept bytes on the disk before it
@@ -181,7 +199,8 @@ void RunPass(const PassContext& pass, StripKernel kernel) {
   // The block stays as read beside its kept bytes: a write that fails half
   // way needs it to tell which of its bytes are still in place.
   const std::unique_ptr<std::uint8_t[]> kept(new std::uint8_t[pass.buffer.size()]);
-  if (!StripBlocks(pass, kernel, std::span(kept.get(), pass.buffer.size())) || !FinishPass(pass))
+  // The reader, if any, has stopped before the cut or the repair.
+  if (!StripBlocksReadingAhead(pass, kernel, std::span(kept.get(), pass.buffer.size())) || !FinishPass(pass))
     RepairAfterStop(pass);
   // Also a signal that came during the repair is named.
   if (pass.StopRequested()) pass.report.signal_number = pass.options.stop->signal_number;

@@ -47,6 +47,9 @@ struct StripOptions {
   // before the cut waits only for the tail.
   std::uint64_t writeback_bytes = std::uint64_t{8} << 20;
   const platform::StopRequest* stop = nullptr;
+  // Reads the next blocks on a second thread while this one filters and
+  // writes; off, each block is read, then filtered and written.
+  bool read_ahead = true;
   // Each copy area at the file's end holds this much of the original: the
   // bytes a write reaches before the pass has read them, kept for the next
   // run until the progress record has moved past them. At least a block.

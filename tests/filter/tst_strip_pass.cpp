@@ -29,11 +29,14 @@ using testing::Slice;
 
 constexpr std::size_t kBlock = 4096;
 
+enum class Reads { kAhead, kInTurn };
+
 PassReport Pass(StripTarget& target, const CharTable& table, std::size_t block = kBlock,
-                const platform::StopRequest* stop = nullptr) {
+                const platform::StopRequest* stop = nullptr, Reads reads = Reads::kAhead) {
   StripOptions options(ActiveKernel());
   options.block_size = block;
   options.stop = stop;
+  options.read_ahead = reads == Reads::kAhead;
   return StripPass(target, table, options);
 }
 
@@ -53,6 +56,9 @@ class StripShapeTest : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(StripShapeTest, KeepsExactlyTheAllowedBytesInOrder) {
   const CharTable table = DefaultSet();
+  MemoryTarget in_turn(GetParam().content);
+  EXPECT_EQ(Pass(in_turn, table, kBlock, nullptr, Reads::kInTurn).status, PassStatus::kDone);
+  EXPECT_EQ(in_turn.content(), Filtered(GetParam().content, table)) << "read in turn";
   MemoryTarget target(GetParam().content);
   const PassReport report = Pass(target, table);
   EXPECT_EQ(report.status, PassStatus::kDone);
@@ -260,7 +266,7 @@ TEST(StripPassTest, ASignalStopsThePassAtABlockAndClosesTheGap) {
   const Bytes content = Concat({Bytes(kBlock, 1), testing::TextWithDrops(4 * kBlock, 14)});
   MemoryTarget target(content);
   target.raise_at_read = 2;
-  const PassReport report = Pass(target, table, kBlock, &platform::StopSignals::Request());
+  const PassReport report = Pass(target, table, kBlock, &platform::StopSignals::Request(), Reads::kInTurn);
   platform::StopSignals::Clear();
   ASSERT_EQ(report.status, PassStatus::kStopped);
   EXPECT_EQ(report.signal_number, SIGTERM);
@@ -270,6 +276,27 @@ TEST(StripPassTest, ASignalStopsThePassAtABlockAndClosesTheGap) {
   const Bytes rest(content.begin() + 3 * kBlock, content.end());
   EXPECT_EQ(target.content(),
             Concat({Filtered(Bytes(content.begin(), content.begin() + 3 * kBlock), table), rest}));
+}
+
+// Reading ahead, the signal comes while an earlier block is being written:
+// the pass stops at a block boundary all the same, and the reader is gone
+// before the rest is moved down.
+TEST(StripPassTest, ASignalStopsAPassThatReadsAhead) {
+  platform::StopSignals::Clear();
+  const platform::StopSignals signals;
+  const CharTable table = DefaultSet();
+  const Bytes content = Concat({Bytes(kBlock, 1), testing::TextWithDrops(8 * kBlock, 15)});
+  MemoryTarget target(content);
+  target.raise_at_read = 2;
+  const PassReport report = Pass(target, table, kBlock, &platform::StopSignals::Request());
+  platform::StopSignals::Clear();
+  ASSERT_EQ(report.status, PassStatus::kStopped);
+  EXPECT_EQ(report.signal_number, SIGTERM);
+  EXPECT_LT(report.layout.next_to_read, content.size());
+  EXPECT_EQ(report.layout.next_to_read % kBlock, 0u);
+  EXPECT_EQ(report.layout.gap, GapState::kClosed);
+  const Bytes rest(content.begin() + static_cast<std::ptrdiff_t>(report.layout.next_to_read), content.end());
+  EXPECT_EQ(target.content(), Concat({Filtered(Slice(content, 0, report.layout.next_to_read), table), rest}));
 }
 
 // A signal during the repair after a failed write is named beside the

@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <mutex>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include "filter/strip_pass.h"
 #include "filter/strip_target.h"
@@ -31,9 +35,12 @@ class MemoryTarget : public StripTarget {
   bool can_punch = false;    // holes can be punched (they read as zeros)
   int kill_at_change = -1;   // the change (write, copy, record, cut) that a kill stops half way
 
+  // Read by the pass's reader thread while the pass changes the content.
   platform::IoResult ReadAt(std::uint8_t* buffer, std::size_t size, std::uint64_t offset) override {
+    const std::lock_guard<std::mutex> hold(content_lock_);
     const int call = reads_++;
-    if (call == raise_at_read) std::raise(SIGTERM);
+    // To the process, as another program sends it: the reader blocks it.
+    if (call == raise_at_read) ::kill(::getpid(), SIGTERM);
     if (call == fail_read_at) return {0, EIO};
     if (bad_offset >= 0 && offset <= static_cast<std::uint64_t>(bad_offset) &&
         static_cast<std::uint64_t>(bad_offset) < offset + size)
@@ -60,15 +67,20 @@ class MemoryTarget : public StripTarget {
     return {size, 0};
   }
   int Truncate(std::uint64_t length) override {
+    const std::lock_guard<std::mutex> hold(content_lock_);
     if (KilledNow()) throw Killed{};
     if (fail_truncate) return EIO;
     ++truncates_;
     content_.resize(length);
     return 0;
   }
-  platform::Position Size() override { return {content_.size(), 0}; }
+  platform::Position Size() override {
+    const std::lock_guard<std::mutex> hold(content_lock_);
+    return {content_.size(), 0};
+  }
   int PunchHole(std::uint64_t offset, std::uint64_t length) override {
     if (!can_punch) return EOPNOTSUPP;
+    const std::lock_guard<std::mutex> hold(content_lock_);
     if (KilledNow()) throw Killed{};
     std::fill_n(content_.begin() + static_cast<std::ptrdiff_t>(offset), length, 0);
     return 0;
@@ -114,6 +126,7 @@ class MemoryTarget : public StripTarget {
 
  private:
   void Place(const std::uint8_t* buffer, std::size_t size, std::uint64_t offset) {
+    const std::lock_guard<std::mutex> hold(content_lock_);
     if (offset + size > content_.size()) content_.resize(offset + size);
     std::copy_n(buffer, size, content_.begin() + static_cast<std::ptrdiff_t>(offset));
   }
@@ -121,6 +134,7 @@ class MemoryTarget : public StripTarget {
   static Bytes Slice(const Bytes& bytes, std::uint64_t begin, std::uint64_t end) {
     return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(begin), bytes.begin() + static_cast<std::ptrdiff_t>(end));
   }
+  std::mutex content_lock_;
   Bytes content_;
   std::vector<std::uint8_t> record_;
   int record_saves_ = 0;

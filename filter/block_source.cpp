@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+#include "filter/block_source.h"
+
+#include <algorithm>
+
+namespace quelbix {
+
+Piece ReadPiece(StripTarget& target, const HoleMap& holes, std::uint64_t offset, std::uint64_t file_end,
+                std::span<std::uint8_t> buffer) {
+  Piece piece;
+  piece.offset = offset;
+  if (const ByteRange* hole = holes.HoleAt(offset)) {
+    piece.kind = Piece::Kind::kHole;
+    piece.hole = {offset, std::min(hole->end, file_end)};
+    return piece;
+  }
+  const std::uint64_t data_end = std::min(holes.NextHoleAfter(offset), file_end);
+  const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), data_end - offset));
+  const platform::IoResult got = target.ReadAt(buffer.data(), wanted, offset);
+  piece.data = buffer.first(got.bytes);
+  if (!got.ok()) {
+    piece.kind = Piece::Kind::kFailed;
+    piece.error = got.error;
+  } else if (got.bytes < wanted) {
+    piece.kind = Piece::Kind::kShort;
+  }
+  return piece;
+}
+
+}  // namespace quelbix

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+// Reads the pass's pieces ahead of it on a second thread, so that reading a
+// block overlaps with filtering and writing the one before it.
+//
+// The reader only reads, and only at or after the piece the pass holds,
+// while the pass writes below that piece's end: the two never meet, and the
+// progress record's order rules, which are about writes, are the pass's
+// alone. The reader blocks every signal, so stop signals reach the pass's
+// thread; the pass destroys the reader before it starts any repair.
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "filter/block_source.h"
+
+namespace quelbix {
+
+class ReadAhead final : public BlockSource {
+ public:
+  // Starts the reader at begin. Throws std::system_error when no thread can
+  // be started (a process limit); the pass then reads by itself.
+  ReadAhead(StripTarget& target, const HoleMap& holes, ByteRange range, std::size_t block_size);
+  // Stops the reader and waits for it.
+  ~ReadAhead() override;
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  const Piece& PieceAt(std::uint64_t offset) override;
+
+ private:
+  // Blocks read but not yet handed on, plus the one the pass holds.
+  static constexpr std::size_t kSlots = 3;
+  struct Slot {
+    Piece piece;
+    std::unique_ptr<std::uint8_t[]> buffer;
+  };
+
+  void ReadAll();
+  bool WaitForFreeSlot();
+
+  StripTarget& target_;
+  const HoleMap& holes_;
+  const ByteRange range_;
+  const std::size_t block_size_;
+  std::array<Slot, kSlots> slots_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  // Counted from the start: pieces read, and pieces the pass let go of.
+  std::size_t filled_ = 0;
+  std::size_t released_ = 0;
+  std::size_t taken_ = 0;
+  bool stopping_ = false;
+  std::thread reader_;
+};
+
+}  // namespace quelbix

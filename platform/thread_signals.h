@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+// Signal masks for a helper thread, so that every signal meant for the
+// process reaches its main thread.
+#pragma once
+
+#include <csignal>
+
+namespace quelbix::platform {
+
+// Blocks every signal in the calling thread while alive, as far as the C
+// library lets it (it keeps signals 32 and 33 open); a thread started
+// meanwhile begins with them blocked.
+class AllSignalsBlocked {
+ public:
+  AllSignalsBlocked();
+  ~AllSignalsBlocked();
+  AllSignalsBlocked(const AllSignalsBlocked&) = delete;
+  AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+// Blocks every signal in the calling thread for good, signals 32 and 33
+// included, with the kernel's own call: the first thing a helper thread
+// does, since the C library starts threads with those two open.
+void BlockAllSignalsInThisThread();
+
+}  // namespace quelbix::platform
