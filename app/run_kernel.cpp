@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "filter/kernels/strip_dispatch.h"
+#include "platform/processors.h"
 
 namespace quelbix {
 
@@ -18,7 +19,9 @@ const KernelInfo* KernelOfRun() {
 
 bool ReadAheadOfRun() {
   const char* value = std::getenv("QUELBIX_READ_AHEAD");
-  return value == nullptr || std::strcmp(value, "0") != 0;
+  if (value != nullptr && std::strcmp(value, "0") == 0) return false;
+  // With one processor the reader would only take turns with the pass.
+  return platform::UsableProcessors() > 1;
 }
 
 }  // namespace quelbix

@@ -13,8 +13,9 @@ namespace quelbix {
 // line, the same for every command, and gives null.
 const KernelInfo* KernelOfRun();
 
-// False when $QUELBIX_READ_AHEAD is 0: each pass then reads its blocks on
-// its own thread (to compare the two, or where threads are unwelcome).
+// Whether each pass reads ahead on a second thread: not when
+// $QUELBIX_READ_AHEAD is 0 (to compare the two, or where threads are
+// unwelcome), nor on a single processor.
 bool ReadAheadOfRun();
 
 }  // namespace quelbix

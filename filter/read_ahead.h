@@ -7,10 +7,12 @@
 // while the pass writes below that piece's end: the two never meet, and the
 // progress record's order rules, which are about writes, are the pass's
 // alone. The reader blocks every signal, so stop signals reach the pass's
-// thread; the pass destroys the reader before it starts any repair.
+// thread; once one has come it begins no more reads, and one that waits is
+// woken. The pass destroys the reader before it starts any repair.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -18,6 +20,7 @@
 #include <thread>
 
 #include "filter/block_source.h"
+#include "platform/thread_signals.h"
 
 namespace quelbix {
 
@@ -36,11 +39,14 @@ class ReadAhead final : public BlockSource {
  private:
   // Blocks read but not yet handed on, plus the one the pass holds.
   static constexpr std::size_t kSlots = 3;
+  static constexpr std::chrono::milliseconds kStopLookInterval{10};
   struct Slot {
     Piece piece;
     std::unique_ptr<std::uint8_t[]> buffer;
   };
 
+  // The thread: reads, then says it is done.
+  void Read();
   void ReadAll();
   bool WaitForFreeSlot();
 
@@ -56,6 +62,10 @@ class ReadAhead final : public BlockSource {
   std::size_t released_ = 0;
   std::size_t taken_ = 0;
   bool stopping_ = false;
+  bool done_ = false;
+  const int stops_at_start_;
+  // Before the reader, which it must outlive.
+  const platform::WakeUpSignal wake_up_;
   std::thread reader_;
 };
 

@@ -4,6 +4,7 @@
 // honours at a safe point.
 #pragma once
 
+#include <atomic>
 #include <csignal>
 #include <span>
 
@@ -20,10 +21,11 @@ std::span<const int> StopSignalNumbers();
 // abort they keep their default: a core, no repair.
 std::span<const int> FaultSignalNumbers();
 
-// What the signals have asked so far. Written only by the signal handler.
+// What the signals have asked so far. Written only by the signal handler;
+// atomic, since a strip's reader thread looks at it too.
 struct StopRequest {
-  volatile std::sig_atomic_t signal_number = 0;  // the first stop signal, 0 until then
-  volatile std::sig_atomic_t count = 0;          // how many have come
+  std::atomic<int> signal_number = 0;  // the first stop signal, 0 until then
+  std::atomic<int> count = 0;          // how many have come
 
   bool Requested() const { return signal_number != 0; }
   // A second signal: the user wants out now, not a tidy finish.

@@ -95,7 +95,8 @@ class StripFaultTest : public testing::ProgramSandbox {
   // strace, counting only the calls on file, then the program on file.
   std::vector<std::string> Strace(const std::string& file, std::vector<std::string> filters,
                                   const std::string& log = {}) const {
-    std::vector<std::string> args = {"-qq", "-o", log.empty() ? StraceLog() : log, "-P", file};
+    // -f: the pass reads on a second thread.
+    std::vector<std::string> args = {"-f", "-qq", "-o", log.empty() ? StraceLog() : log, "-P", file};
     args.insert(args.end(), filters.begin(), filters.end());
     args.push_back(Quelbix());
     args.push_back(file);
@@ -131,6 +132,7 @@ struct InjectedFault {
   GapState gap;
   const char* said;
   bool record_kept = false;  // the file cannot be put in order: its record covers it
+  std::vector<std::string> env = {};
   friend void PrintTo(const InjectedFault& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -142,7 +144,7 @@ TEST_P(InjectedFaultTest, KeepsTheAllowedBytesAndSaysWhereTheyAre) {
   const Bytes original = testing::TextWithDrops(8 * kBlock + 1000, 31);
   WriteFile(path, original);
 
-  EXPECT_EQ(Run("/usr/bin/strace", Strace(path, c.filters)), 1) << Output();
+  EXPECT_EQ(Child("/usr/bin/strace", Options(Strace(path, c.filters), c.env)).Wait(), 1) << Output();
   EXPECT_NE(Output().find(c.said), std::string::npos) << Output();
   if (c.record_kept) {
     // The file is left as it is, with the record that says so.
@@ -168,9 +170,15 @@ INSTANTIATE_TEST_SUITE_P(
         InjectedFault{"write_too_large_from_then_on",
                       {"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=EFBIG:when=2+"},
                       GapState::kFilled, "write failed: File too large"},
+        // strace counts each thread's calls apart: one failed read needs
+        // one reading thread.
         InjectedFault{"read_error_once",
                       {"-e", "trace=pread64", "-e", "inject=pread64:error=EIO:when=4"},
-                      GapState::kClosed, "read failed: Input/output error"},
+                      GapState::kClosed, "read failed: Input/output error", false, {"QUELBIX_READ_AHEAD=0"}},
+        // The reader's fourth read fails, and so does the repair's.
+        InjectedFault{"read_error_once_reading_ahead",
+                      {"-e", "trace=pread64", "-e", "inject=pread64:error=EIO:when=4"},
+                      GapState::kFilled, "putting the file back together stopped when read failed"},
         InjectedFault{"read_error_from_then_on",
                       {"-e", "trace=pread64", "-e", "inject=pread64:error=EIO:when=4+"},
                       GapState::kFilled, "read failed: Input/output error"},
@@ -274,6 +282,8 @@ TEST_F(StripFaultTest, InterruptsEndReadsThatKeepFailingWithEintr) {
   const pid_t quelbix = TracedOnceLogged(strace, "EINTR", 100);
   ASSERT_GT(quelbix, 0);
   ::kill(quelbix, SIGINT);
+  // Handled before the second is sent, which would otherwise merge with it.
+  ASSERT_TRUE(testing::PollUntil([&] { return CountInFile(StraceLog(), "--- SIGINT") >= 1; }));
   const int before = CountInFile(StraceLog(), "EINTR");
   ASSERT_TRUE(testing::PollUntil([&] { return CountInFile(StraceLog(), "EINTR") >= before + 100; }));
   EXPECT_FALSE(strace.Ended()) << "the repair waits for its read";
@@ -405,7 +415,7 @@ TEST_F(StripFaultTest, ClosedStandardDescriptorsNeverCarryMessagesIntoTheFile) {
   allowed.insert(allowed.end(), far_data.begin(), far_data.end());
 
   Child shell("/bin/bash", Options({"-c", "exec >&- 2>&- && exec /usr/bin/strace \"$@\"", "bash",
-                                    "-qq", "-o", StraceLog(), "-P", path, "-e", "trace=pread64", "-e",
+                                    "-f", "-qq", "-o", StraceLog(), "-P", path, "-e", "trace=pread64", "-e",
                                     "inject=pread64:delay_enter=40000:when=2+", Quelbix(), path}));
   const pid_t quelbix = TracedOnceLogged(shell, "pread64(", 3);
   ASSERT_GT(quelbix, 0);
@@ -648,7 +658,7 @@ TEST_F(StripFaultTest, AnInterruptedStripStopsTheShellLoopAroundIt) {
   // strace -I never leaves the interrupt to the shell and the program.
   Child shell("/bin/bash",
               Options({"-c",
-                       "for f in \"$@\"; do strace -qq -I never -o \"$0\" -P \"$f\" -e trace=pread64 "
+                       "for f in \"$@\"; do strace -f -qq -I never -o \"$0\" -P \"$f\" -e trace=pread64 "
                        "-e inject=pread64:delay_enter=40000:when=2+ \"$QUELBIX\" \"$f\"; done",
                        StraceLog(), first, second},
                       {"QUELBIX=" + Quelbix()}));

@@ -319,7 +319,7 @@ TEST_F(StripKillTest, AFileCutByAnotherProgramNeverGrowsBack) {
     SCOPED_TRACE("cut to " + std::to_string(cut_to));
     WriteFile(path, original);
     // Every read held up, so the cut lands mid-pass.
-    Child strace("/usr/bin/strace", Options({"-qq", "-o", dir_ / "strace.log", "-P", path, "-e", "trace=pread64",
+    Child strace("/usr/bin/strace", Options({"-f", "-qq", "-o", dir_ / "strace.log", "-P", path, "-e", "trace=pread64",
                                             "-e", "inject=pread64:delay_enter=20000:when=2+", Program(), path},
                                            {"ASAN_OPTIONS=detect_leaks=0"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

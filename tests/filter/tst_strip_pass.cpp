@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <string_view>
+#include <thread>
 
 #include "settings/char_table.h"
 #include "filter/kernels/strip_dispatch.h"
@@ -14,6 +18,7 @@
 #include "filter/strip_report.h"
 #include "filter/strip_resume.h"
 #include "platform/stop_signals.h"
+#include "platform/thread_signals.h"
 #include "tests/support/memory_target.h"
 #include "tests/support/reported_layout.h"
 #include "tests/support/temp_dir.h"
@@ -297,6 +302,40 @@ TEST(StripPassTest, ASignalStopsAPassThatReadsAhead) {
   EXPECT_EQ(report.layout.gap, GapState::kClosed);
   const Bytes rest(content.begin() + static_cast<std::ptrdiff_t>(report.layout.next_to_read), content.end());
   EXPECT_EQ(target.content(), Concat({Filtered(Slice(content, 0, report.layout.next_to_read), table), rest}));
+}
+
+// A read that waits (a stuck network file system) on the reader thread is
+// woken by the stop signal that the pass's thread receives.
+TEST(StripPassTest, AStopSignalWakesAReadThatWaits) {
+  struct ReadThatWaits : MemoryTarget {
+    using MemoryTarget::MemoryTarget;
+    std::atomic<bool> woken = false;
+    std::atomic<int> reads = 0;
+    platform::IoResult ReadAt(std::uint8_t* b, std::size_t n, std::uint64_t o) override {
+      if (++reads == 3) {
+        // Ends early only when a signal comes to this thread.
+        woken = ::poll(nullptr, 0, 60'000) < 0 && errno == EINTR;
+        return {0, EINTR};
+      }
+      return MemoryTarget::ReadAt(b, n, o);
+    }
+  };
+  platform::StopSignals::Clear();
+  const platform::StopSignals signals;
+  const Bytes content = testing::TextWithDrops(8 * kBlock, 16);
+  ReadThatWaits target(content);
+  std::thread sender([&target] {
+    const platform::AllSignalsBlocked blocked;
+    while (target.reads < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::kill(::getpid(), SIGTERM);
+  });
+  const PassReport report = Pass(target, DefaultSet(), kBlock, &platform::StopSignals::Request());
+  sender.join();
+  platform::StopSignals::Clear();
+  EXPECT_TRUE(target.woken);
+  EXPECT_EQ(report.status, PassStatus::kStopped);
+  EXPECT_EQ(report.signal_number, SIGTERM);
+  ExpectLayoutHolds(content, target.content(), report, DefaultSet());
 }
 
 // A signal during the repair after a failed write is named beside the
