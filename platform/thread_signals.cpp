@@ -15,15 +15,17 @@ constexpr int kWakeUpSignal = SIGURG;
 
 void DoNothing(int) {}
 
-}  // namespace
+using KernelSignalSet = std::uint64_t;
 
-AllSignalsBlocked::AllSignalsBlocked() {
-  sigset_t all;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before_);
+void SetMask(int how, KernelSignalSet set, KernelSignalSet* before) {
+  ::syscall(SYS_rt_sigprocmask, how, &set, before, sizeof(set));
 }
 
-AllSignalsBlocked::~AllSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+}  // namespace
+
+AllSignalsBlocked::AllSignalsBlocked() { SetMask(SIG_BLOCK, ~KernelSignalSet{0}, &before_); }
+
+AllSignalsBlocked::~AllSignalsBlocked() { SetMask(SIG_SETMASK, before_, nullptr); }
 
 WakeUpSignal::WakeUpSignal() {
   struct sigaction action {};
@@ -36,11 +38,7 @@ WakeUpSignal::WakeUpSignal() {
 
 WakeUpSignal::~WakeUpSignal() { sigaction(kWakeUpSignal, &before_, nullptr); }
 
-void BlockAllSignalsButWakeUp() {
-  // The kernel's signal set: one bit per signal 1..64.
-  const std::uint64_t all_but_wake_up = ~(std::uint64_t{1} << (kWakeUpSignal - 1));
-  ::syscall(SYS_rt_sigprocmask, SIG_SETMASK, &all_but_wake_up, nullptr, sizeof(all_but_wake_up));
-}
+void BlockAllSignalsButWakeUp() { SetMask(SIG_SETMASK, ~(KernelSignalSet{1} << (kWakeUpSignal - 1)), nullptr); }
 
 void WakeUp(pthread_t thread) { pthread_kill(thread, kWakeUpSignal); }
 

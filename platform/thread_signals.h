@@ -8,12 +8,14 @@
 #include <pthread.h>
 
 #include <csignal>
+#include <cstdint>
 
 namespace quelbix::platform {
 
-// Blocks every signal in the calling thread while alive, as far as the C
-// library lets it (it keeps signals 32 and 33 open); a thread started
-// meanwhile begins with them blocked.
+// Blocks every signal in the calling thread while alive, then puts back the
+// mask it found, with the kernel's own call both times: the C library's
+// would open signals 32 and 33, which the strip keeps blocked. A thread
+// started meanwhile begins with every signal blocked but those two.
 class AllSignalsBlocked {
  public:
   AllSignalsBlocked();
@@ -22,7 +24,7 @@ class AllSignalsBlocked {
   AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
 
  private:
-  sigset_t before_;
+  std::uint64_t before_ = 0;  // the kernel's signal set: one bit per signal 1..64
 };
 
 // While alive, the wake-up signal (SIGURG, which is otherwise ignored) has a
