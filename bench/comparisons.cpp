@@ -111,8 +111,9 @@ Comparison PerKernelAgainstFloor() {
     c.commands.push_back(Timed(std::move(label), std::move(line), FreshCopy));
   };
   const std::string fastest(SupportedKernels().back().name);
+  // A CPU without a vector kernel runs the scalar one: its target holds.
   add("quelbix FILE (in force: " + fastest + ")", StripWith({}), "strip / floor, in force (" + fastest + ")",
-      Measure::kVectorStripOverFloor);
+      fastest == "scalar" ? Measure::kScalarStripOverFloor : Measure::kVectorStripOverFloor);
   for (const std::string_view name : {"avx2", "ssse3", "scalar"}) {
     if (name == fastest || FindKernel(name) == nullptr) continue;
     const std::string setting = "QUELBIX_KERNEL=" + std::string(name);
