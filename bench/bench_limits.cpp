@@ -15,6 +15,8 @@ constexpr Limit kLimits[] = {
     {Measure::kStartupOverNothing, true, 1.5},
     {Measure::kPeakMemoryMiB, true, 8},
     {Measure::kCheckOverReadFloor, true, 1.2},
+    {Measure::kVectorStripOverFloor, true, 1.00},
+    {Measure::kScalarStripOverFloor, true, 1.5},
 };
 
 }  // namespace

@@ -14,6 +14,11 @@ enum class Measure {
   kStartupOverNothing,  // 100-byte strip / do-nothing C program
   kPeakMemoryMiB,       // a strip's maximum resident set, 256 MiB and 4 GiB files
   kCheckOverReadFloor,  // quelbix --check / the same pread loop without the count
+  // quelbix FILE / its page-cached floor (reads, the kept length written, the
+  // cut), per data set: with a vector kernel (the one in force, AVX2 forced),
+  // and with the scalar one forced.
+  kVectorStripOverFloor,
+  kScalarStripOverFloor,
 };
 
 struct Limit {

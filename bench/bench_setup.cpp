@@ -100,13 +100,20 @@ BenchSetup::BenchSetup(const BenchOptions& options)
     : options_(options),
       scratch_(options.dir),
       config_folder_(scratch_.path()),
-      runtime_folder_(scratch_.path()) {}
+      runtime_folder_(scratch_.path()),
+      // The two big masters and the work file.
+      memory_(scratch_.path(), 3 * options.size + 64 * kMiB) {}
 
 void BenchSetup::MakeDataSets() {
   big_sets_.push_back(MakeSet("text-like", scratch_ / "text.master", testing::TextLike(options_.size, 1)));
   CheckStop();
   big_sets_.push_back(MakeSet("random", scratch_ / "random.master", testing::RandomBytes(options_.size, 2)));
   small_set_ = MakeSet("small", scratch_ / "small.master", SmallFile());
+  for (DataSet& s : big_sets_) {
+    // Written anew rather than copied: copy_file_range does not cross file systems.
+    s.memory_master = memory_.path() + "/" + s.name + ".master";
+    testing::WriteFile(s.memory_master, testing::ReadFile(s.master));
+  }
   // The masters reach the disk now, not during a timed run.
   if (RunToEnd(options_.shell, Options({"-c", "sync"})) != 0) Fail("sync failed");
   for (const DataSet& s : big_sets_)
@@ -125,6 +132,7 @@ void BenchSetup::PrintHeader() const {
               options_.rounds, options_.runs,
               options_.sync ? "fresh, page-cached and written out (sync -d) before its run"
                             : "fresh and page-cached (not synced)");
+  std::printf("  page-cached comparisons in %s: %s\n", memory_.path().c_str(), memory_.description().c_str());
   std::printf("  quelbix: %s (kernel %s, block %zu KiB)\n", options_.quelbix.c_str(),
               std::string(ActiveKernel().name).c_str(), kDefaultBlockSize >> 10);
   std::printf("  QUELBIX_SETTINGS_DIR=%s (empty: default set), XDG_RUNTIME_DIR=%s\n\n",

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/memory_folder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -43,6 +44,7 @@ struct DataSet {
   std::string master;
   Bytes expected;  // the default set's bytes of master, by the scalar kernel
   std::uint64_t size = 0;
+  std::string memory_master{};  // its copy in the memory folder
 };
 
 // The default set's bytes of content, by the scalar kernel.
@@ -65,6 +67,9 @@ class BenchSetup {
 
   // The file every timed run copies its master to and strips.
   std::string WorkFile() const { return scratch_ / "work.dat"; }
+  // The same in the memory folder, for the page-cached comparisons.
+  const MemoryFolder& memory() const { return memory_; }
+  std::string MemoryWorkFile() const { return memory_.path() + "/work.dat"; }
   std::string TrOutput() const { return scratch_ / "tr.out"; }
   std::string LogFile() const { return scratch_ / "programs.log"; }
 
@@ -80,6 +85,7 @@ class BenchSetup {
   // folder of their own for the instance lock.
   testing::TempDir config_folder_;
   testing::TempDir runtime_folder_;
+  MemoryFolder memory_;  // before the scratch folder goes
   std::vector<DataSet> big_sets_;
   DataSet small_set_;
 };

@@ -67,7 +67,7 @@ void PrintTable(const BenchSetup& setup, const Measured& m) {
   }
   PrintTimes(m);
   PrintRatios(m);
-  if (m.comparison->data == Data::kBigFiles) {
+  if (m.comparison->data != Data::kSmallFile) {
     std::printf(kRow, ("throughput: " + m.comparison->commands[0].label).c_str());
     for (std::size_t s = 0; s < m.sets.size(); ++s)
       std::printf(kCell, Throughput(*m.sets[s], PooledTimes(m.rounds[s], 0)).c_str());

@@ -2,7 +2,11 @@
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 #include "bench/comparisons.h"
 
+#include <optional>
+#include <string_view>
+
 #include "bench/command_line.h"
+#include "filter/kernels/strip_dispatch.h"
 #include "filter/strip_file.h"
 
 namespace quelbix::bench {
@@ -10,25 +14,26 @@ namespace quelbix::bench {
 namespace {
 
 constexpr const char* kTruncate = "/usr/bin/truncate";
+constexpr const char* kEnv = "/usr/bin/env";
 
 std::string Shell(const Scene& s, const std::string& script) {
   return CommandLine({s.setup.options().shell, "-c", script});
 }
 
-std::string Work(const Scene& s) { return s.setup.WorkFile(); }
+std::string Work(const Scene& s) { return s.work; }
 std::string KeptLength(const Scene& s) { return std::to_string(s.set.expected.size()); }
 
 // The master copied to the work file, page-cached and, unless --no-sync,
 // written out, so that no write-back of the copy runs during the timed run.
 std::string FreshCopy(const Scene& s) {
   std::string script = CommandLine({"rm", "-f", Work(s), s.setup.TrOutput()}) + " && " +
-                       CommandLine({"cp", s.set.master, Work(s)});
+                       CommandLine({"cp", s.master, Work(s)});
   if (s.setup.options().sync) script += " && " + CommandLine({"sync", "-d", Work(s)});
   return Shell(s, script);
 }
 
 // The 100-byte file back before each run, so that each run strips for real.
-std::string RestoreSmall(const Scene& s) { return CommandLine({"cp", s.set.master, Work(s)}); }
+std::string RestoreSmall(const Scene& s) { return CommandLine({"cp", s.master, Work(s)}); }
 
 std::vector<std::string> StripWords(const Scene& s) { return {s.setup.options().quelbix, Work(s)}; }
 std::vector<std::string> RewriteWords(const Scene& s) {
@@ -54,17 +59,37 @@ std::string ShellTrSynced(const Scene& s) {
   return Shell(s, TrToOutput(s) + " && " + CommandLine({"sync", "-d", s.setup.TrOutput()}));
 }
 
-std::string Check(const Scene& s) { return CommandLine({s.setup.options().quelbix, "--check", s.set.master}); }
-std::string ReadFloor(const Scene& s) { return CommandLine({s.setup.options().read_floor, s.set.master}); }
+std::string Check(const Scene& s) { return CommandLine({s.setup.options().quelbix, "--check", s.master}); }
+std::string ReadFloor(const Scene& s) { return CommandLine({s.setup.options().read_floor, s.master}); }
 
 std::string Nothing(const Scene& s) { return CommandLine({s.setup.options().nothing}); }
 std::string Version(const Scene& s) { return CommandLine({s.setup.options().quelbix, "--version"}); }
 
 std::string PipeThrough(const Scene& s, const std::vector<std::string>& filter) {
-  return Shell(s, CommandLine({"cat", s.set.master}) + " | " + CommandLine(filter) + " | cat");
+  return Shell(s, CommandLine({"cat", s.master}) + " | " + CommandLine(filter) + " | cat");
 }
 std::string PipeQuelbix(const Scene& s) { return PipeThrough(s, {s.setup.options().quelbix, "-"}); }
 std::string PipeTr(const Scene& s) { return PipeThrough(s, TrWords(s)); }
+
+// A command through env, with quelbix's kernel and read-ahead variables
+// unset but for the settings given: every row of a table pays for the same
+// extra exec, and a variable of the caller's changes no row.
+std::string ThroughEnv(const std::vector<std::string>& settings, const std::vector<std::string>& words) {
+  std::vector<std::string> line = {kEnv, "-u", "QUELBIX_KERNEL", "-u", "QUELBIX_READ_AHEAD"};
+  line.insert(line.end(), settings.begin(), settings.end());
+  line.insert(line.end(), words.begin(), words.end());
+  return CommandLine(line);
+}
+
+LineOf StripWith(std::vector<std::string> settings) {
+  return [settings](const Scene& s) { return ThroughEnv(settings, StripWords(s)); };
+}
+// The floor of a page-cached strip: the same reads with the strip's block,
+// as many bytes written as it keeps, and the cut, unsynced.
+std::string KeepingFloor(const Scene& s) {
+  return ThroughEnv({}, {s.setup.options().rewrite, "--keep", KeptLength(s), Work(s),
+                         std::to_string(kDefaultBlockSize)});
+}
 
 std::string NoReadFloor(const BenchSetup& setup) {
   return setup.options().read_floor.empty() ? "skipped: no --read-floor" : "";
@@ -75,7 +100,42 @@ TimedCommand Timed(std::string label, LineOf line, LineOf prepare = {}, int stat
   return {std::move(label), std::move(line), std::move(prepare), status};
 }
 
+// The strip with the kernel in force, with each slower kernel this CPU runs
+// forced, and as one thread, each against the page-cached floor.
+Comparison PerKernelAgainstFloor() {
+  Comparison c{.title = "quelbix FILE per kernel against its page-cached floor (files in the memory folder)",
+               .data = Data::kBigFilesInMemory};
+  const auto add = [&c](std::string label, LineOf line, std::string ratio, std::optional<Measure> limit) {
+    c.ratios.push_back({.label = std::move(ratio), .numerator = static_cast<int>(c.commands.size()),
+                        .limit = limit, .in_summary = true});
+    c.commands.push_back(Timed(std::move(label), std::move(line), FreshCopy));
+  };
+  const std::string fastest(SupportedKernels().back().name);
+  // A CPU without a vector kernel runs the scalar one: its target holds.
+  add("quelbix FILE (in force: " + fastest + ")", StripWith({}), "strip / floor, in force (" + fastest + ")",
+      fastest == "scalar" ? Measure::kScalarStripOverFloor : Measure::kVectorStripOverFloor);
+  for (const std::string_view name : {"avx2", "ssse3", "scalar"}) {
+    if (name == fastest || FindKernel(name) == nullptr) continue;
+    const std::string setting = "QUELBIX_KERNEL=" + std::string(name);
+    add(setting + " quelbix FILE", StripWith({setting}), "strip / floor, " + std::string(name) + " forced",
+        name == "avx2"     ? std::optional(Measure::kVectorStripOverFloor)
+        : name == "scalar" ? std::optional(Measure::kScalarStripOverFloor)
+                           : std::nullopt);
+  }
+  add("QUELBIX_READ_AHEAD=0 quelbix FILE", StripWith({"QUELBIX_READ_AHEAD=0"}),
+      "strip / floor, one thread (READ_AHEAD=0)", std::nullopt);
+  const int floor = static_cast<int>(c.commands.size());
+  c.commands.push_back(Timed("floor: reads, kept length written, cut", KeepingFloor, FreshCopy));
+  for (Ratio& ratio : c.ratios) ratio.denominator = floor;
+  return c;
+}
+
 }  // namespace
+
+Scene SceneOf(const BenchSetup& setup, const DataSet& set, Data data) {
+  if (data == Data::kBigFilesInMemory) return {setup, set, set.memory_master, setup.MemoryWorkFile()};
+  return {setup, set, set.master, setup.WorkFile()};
+}
 
 std::vector<Comparison> Comparisons() {
   return {
@@ -90,6 +150,7 @@ std::vector<Comparison> Comparisons() {
                    .note = "(the strip syncs, the rewrite does not)"},
                   {.label = "(strip - cut) / rewrite", .numerator = 0, .denominator = 1,
                    .note = "(what the pass costs)", .minus = 3}}},
+      PerKernelAgainstFloor(),
       // tr needs a shell for its redirections: every command of this one gets one.
       {.title = "quelbix FILE against tr -cd, each through sh -c",
        .commands = {Timed("sh -c 'quelbix FILE'", ShellStrip, FreshCopy),

@@ -14,10 +14,13 @@
 
 namespace quelbix::bench {
 
-// What one command line is built for: the setup and one data set.
+// What one command line is built for: the setup and one data set, with the
+// files its commands read and strip.
 struct Scene {
   const BenchSetup& setup;
   const DataSet& set;
+  std::string master;  // the set's master, or its copy in the memory folder
+  std::string work;    // the file each timed run copies master to and strips
 };
 
 // A hyperfine -N command line for a scene (see command_line.h).
@@ -31,8 +34,9 @@ struct TimedCommand {
 };
 
 enum class Data {
-  kBigFiles,   // each big data set (text-like, random)
-  kSmallFile,  // the 100-byte file, runs of --startup-runs
+  kBigFiles,          // each big data set (text-like, random)
+  kBigFilesInMemory,  // the same, master and work file in the memory folder
+  kSmallFile,         // the 100-byte file, runs of --startup-runs
 };
 
 struct Comparison {
@@ -49,6 +53,7 @@ std::vector<Comparison> Comparisons();
 
 // The data sets a comparison runs on.
 std::vector<const DataSet*> SetsOf(const BenchSetup& setup, Data data);
+Scene SceneOf(const BenchSetup& setup, const DataSet& set, Data data);
 
 // What the byte checks and the comparisons share: the tr -cd of the default
 // set, and whether quelbix filters its standard input (`quelbix -`).

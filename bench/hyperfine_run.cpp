@@ -56,7 +56,7 @@ std::string LogTail(const BenchSetup& setup) {
 }  // namespace
 
 std::vector<Round> TimeComparison(const BenchSetup& setup, const Comparison& comparison, const DataSet& set) {
-  const Lines lines = LinesFor(Scene{setup, set}, comparison);
+  const Lines lines = LinesFor(SceneOf(setup, set, comparison.data), comparison);
   const std::string export_path = setup.scratch() / "hyperfine.json";
   std::vector<Round> rounds;
   for (int round = 0; round < setup.options().rounds; ++round) {

@@ -1,28 +1,73 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
-// The yardstick of the strip: rewrite a file in place, unfiltered. Reads a
-// block and writes it back where it was, front to back, like the strip's pass
-// with a kernel that keeps every byte and without its shortcut for blocks
-// that already stand where they belong. Header-only, so the rewrite program
-// and the benchmark driver's in-process sweep run the very same loop.
+// The yardsticks of the strip: rewrite a file in place, unfiltered. Reads a
+// block and writes it back, front to back, like the strip's pass with a
+// kernel that does no work and without its shortcut for blocks that already
+// stand where they belong. Header-only, so the rewrite program and the
+// benchmark driver's in-process sweep run the very same loop.
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace quelbix::bench {
 
-// Returns 0, or the errno of the call that failed.
-// With durable_length: what the strip does to make its result durable, with
-// the same calls: write-back started every 8 MiB written, then fdatasync,
-// the cut to durable_length, and fdatasync again.
 inline constexpr off_t kWritebackBytes = off_t{8} << 20;
 
+// How many of the kept_length bytes a rewrite that spreads them evenly over
+// a file of file_size bytes has written once it has read the first `read`
+// bytes: the block from a to b writes KeptShare(b) - KeptShare(a) of them.
+inline std::uint64_t KeptShare(std::uint64_t kept_length, std::uint64_t file_size, std::uint64_t read) {
+  if (read >= file_size) return kept_length;
+  // In long double: the product overflows 64 bits for files above 4 GiB.
+  return static_cast<std::uint64_t>(static_cast<long double>(kept_length) * static_cast<long double>(read) /
+                                    static_cast<long double>(file_size));
+}
+
+namespace rewrite_detail {
+
+// Fills buffer[0, block) from offset, up to the file's end; got says how much.
+inline int ReadBlock(int fd, unsigned char* buffer, std::size_t block, off_t offset, std::size_t& got) {
+  got = 0;
+  while (got < block) {
+    const ssize_t n = ::pread(fd, buffer + got, block - got, offset + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+inline int WriteAll(int fd, const unsigned char* buffer, std::size_t length, off_t offset) {
+  for (std::size_t put = 0; put < length;) {
+    const ssize_t n = ::pwrite(fd, buffer + put, length - put, offset + static_cast<off_t>(put));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    put += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+inline int CloseKeepingError(int fd, int error) {
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+}  // namespace rewrite_detail
+
+// Every block written back where it was. Returns 0, or the errno of the call
+// that failed. With durable_length: what the strip does to make its result
+// durable, with the same calls: write-back started every 8 MiB written, then
+// fdatasync, the cut to durable_length, and fdatasync again.
 inline int RewriteInPlace(const char* path, std::size_t block, off_t durable_length = -1) {
+  using namespace rewrite_detail;
   const int fd = ::open(path, O_RDWR | O_CLOEXEC);
   if (fd < 0) return errno;
   const std::unique_ptr<unsigned char[]> buffer(new unsigned char[block]);
@@ -30,19 +75,8 @@ inline int RewriteInPlace(const char* path, std::size_t block, off_t durable_len
   int error = 0;
   for (;;) {
     std::size_t got = 0;
-    while (got < block) {
-      const ssize_t n = ::pread(fd, buffer.get() + got, block - got, offset + static_cast<off_t>(got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) error = errno;
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    for (std::size_t put = 0; put < got && error == 0;) {
-      const ssize_t n = ::pwrite(fd, buffer.get() + put, got - put, offset + static_cast<off_t>(put));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) error = n < 0 ? errno : EIO;
-      else put += static_cast<std::size_t>(n);
-    }
+    error = ReadBlock(fd, buffer.get(), block, offset, got);
+    if (error == 0) error = WriteAll(fd, buffer.get(), got, offset);
     offset += static_cast<off_t>(got);
     if (durable_length >= 0 && offset % kWritebackBytes < static_cast<off_t>(got))
       ::sync_file_range(fd, offset - kWritebackBytes < 0 ? 0 : offset - kWritebackBytes, kWritebackBytes,
@@ -52,8 +86,36 @@ inline int RewriteInPlace(const char* path, std::size_t block, off_t durable_len
   if (durable_length >= 0 && error == 0) {
     if (::fdatasync(fd) != 0 || ::ftruncate(fd, durable_length) != 0 || ::fdatasync(fd) != 0) error = errno;
   }
-  if (::close(fd) != 0 && error == 0) error = errno;
-  return error;
+  return CloseKeepingError(fd, error);
+}
+
+// The floor of a strip that keeps kept_length bytes, page-cached: the same
+// reads, after each block a write of its share of kept_length (KeptShare)
+// behind the read position, so that as many bytes are written as the strip
+// keeps, then the cut to kept_length. No syncs.
+inline int RewriteKeeping(const char* path, std::size_t block, std::uint64_t kept_length) {
+  using namespace rewrite_detail;
+  const int fd = ::open(path, O_RDWR | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return CloseKeepingError(fd, errno);
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  if (kept_length > size) return CloseKeepingError(fd, EINVAL);
+  const std::unique_ptr<unsigned char[]> buffer(new unsigned char[block]);
+  std::uint64_t read = 0, written = 0;
+  int error = 0;
+  for (;;) {
+    std::size_t got = 0;
+    error = ReadBlock(fd, buffer.get(), block, static_cast<off_t>(read), got);
+    if (error != 0) break;
+    read += got;
+    const std::uint64_t share = KeptShare(kept_length, size, read) - written;
+    error = WriteAll(fd, buffer.get(), static_cast<std::size_t>(share), static_cast<off_t>(written));
+    written += share;
+    if (error != 0 || got < block) break;
+  }
+  if (error == 0 && ::ftruncate(fd, static_cast<off_t>(kept_length)) != 0) error = errno;
+  return CloseKeepingError(fd, error);
 }
 
 }  // namespace quelbix::bench

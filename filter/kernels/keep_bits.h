@@ -3,7 +3,10 @@
 // What the portable kernels make of the table: its entries as 0 or 1 (a
 // stored entry may be any non-zero value), so that they add up instead of
 // being compared each, and the longest run of allowed values below 128, so
-// that a word of 8 bytes in it is found without a lookup.
+// that a word of 8 bytes in it is found without a lookup. The entries are
+// words, not bytes: a lookup then folds into the add that uses it (one
+// instruction where a byte takes a load and an add), and the portable
+// kernels spend their time on loads.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +18,7 @@
 namespace quelbix {
 
 struct KeepBits {
-  std::uint8_t of[256];
+  std::size_t of[256];
 };
 
 inline KeepBits MakeKeepBits(const CharTable& table) {

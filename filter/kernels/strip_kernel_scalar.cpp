@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
-// The portable kernel, 8 bytes at a time in a 64-bit word. A word whose bytes
-// all lie in the longest run of allowed values below 128 (32..126 for the
-// built-in set) is found with a few word-wide adds, with no table lookup,
-// and copied with one store: most words of text. Any other word is stored
-// byte by byte, every byte stored and the next position advanced only past
-// kept ones, without a branch. The positions within a word are counted from
-// its start, so the only chain from one word to the next is one add (a
-// byte-at-a-time loop waits for the add of every byte).
+// The portable kernel, 8 bytes at a time in a 64-bit word, two words per
+// round. A word whose bytes all lie in the longest run of allowed values
+// below 128 (32..126 for the built-in set) is found with a few word-wide
+// adds, with no table lookup, and copied with one store: most words of text.
+// Any other word is stored byte by byte, every byte stored and the next
+// position advanced only past kept ones, without a branch. The positions
+// within a word are counted from its start, so the only chain from one word
+// to the next is one add (a byte-at-a-time loop waits for the add of every
+// byte). Its time goes into loads and stores: per byte one of each and the
+// table's lookup.
 #include <cstring>
 
 #include "filter/kernels/keep_bits.h"
@@ -16,6 +18,25 @@
 namespace quelbix {
 
 namespace {
+
+// The kept bytes of the word at in (whose value is word) stored from to;
+// returns how many. In place, the store of byte j lands at or below in + j,
+// so every byte is read before anything is stored over it.
+inline std::size_t StripWord(const std::uint8_t* in, std::uint64_t word, std::uint8_t* to, const KeepBits& keep,
+                             const AllowedRun& run) {
+  if (__builtin_expect(run.Holds(word), 1)) {
+    std::memcpy(to, &word, 8);
+    return 8;
+  }
+  std::size_t at = 0;
+#pragma GCC unroll 8
+  for (unsigned j = 0; j < 8; ++j) {
+    const std::uint8_t byte = in[j];
+    to[at] = byte;
+    at += keep.of[byte];
+  }
+  return at;
+}
 
 // The bytes kept from in[0, n) at out, one at a time; returns how many.
 std::size_t StripBytes(const std::uint8_t* in, std::size_t n, std::uint8_t* out, const KeepBits& keep) {
@@ -36,24 +57,16 @@ std::size_t StripBlockScalar(const std::uint8_t* in, std::size_t n,
   const AllowedRun run(keep);
   std::size_t kept = 0;
   std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    // In place, the store of byte j lands at or below in + i + j, so every
-    // byte is read before anything is stored over it.
-    const std::uint64_t word = Load8(in + i);
-    std::uint8_t* const to = out + kept;
-    if (run.Holds(word)) {
-      std::memcpy(to, &word, 8);
-      kept += 8;
-      continue;
-    }
-    unsigned at = 0;
-#pragma GCC unroll 8
-    for (unsigned j = 0; j < 8; ++j) {
-      const std::uint8_t byte = in[i + j];
-      to[at] = byte;
-      at += keep.of[byte];
-    }
-    kept += at;
+  // Two words a round: measured faster than one, on text and on random bytes.
+  for (; i + 16 <= n; i += 16) {
+    const std::uint64_t first = Load8(in + i);
+    const std::uint64_t second = Load8(in + i + 8);
+    kept += StripWord(in + i, first, out + kept, keep, run);
+    kept += StripWord(in + i + 8, second, out + kept, keep, run);
+  }
+  if (i + 8 <= n) {
+    kept += StripWord(in + i, Load8(in + i), out + kept, keep, run);
+    i += 8;
   }
   return kept + StripBytes(in + i, n - i, out + kept, keep);
 }
