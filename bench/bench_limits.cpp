@@ -15,6 +15,7 @@ constexpr Limit kLimits[] = {
     {Measure::kStartupOverNothing, true, 1.5},
     {Measure::kPeakMemoryMiB, true, 8},
     {Measure::kCheckOverReadFloor, true, 1.2},
+    {Measure::kHolesOverDense, true, 2},
 };
 
 }  // namespace

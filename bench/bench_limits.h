@@ -12,8 +12,9 @@ namespace quelbix::bench {
 enum class Measure {
   kStripOverDurable,    // quelbix FILE / the durable floor, per data set
   kStartupOverNothing,  // 100-byte strip / do-nothing C program
-  kPeakMemoryMiB,       // a strip's maximum resident set, 256 MiB and 4 GiB files
+  kPeakMemoryMiB,       // a strip's maximum resident set: 256 MiB, 4 GiB, sparse files
   kCheckOverReadFloor,  // quelbix --check / the same pread loop without the count
+  kHolesOverDense,      // a sparse file's strip / its data's as a dense file
 };
 
 struct Limit {

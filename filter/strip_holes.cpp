@@ -37,20 +37,23 @@ std::uint64_t DataBytesIn(StripTarget& target, std::uint64_t begin, std::uint64_
 
 void HoleCursor::Refill(std::uint64_t offset) {
   from_ = offset;
+  to_ = size_;
   count_ = 0;
-  bool full = false;
   const int error = ForEachHole(*target_, offset, size_, [&](const ByteRange& hole) {
+    if (hole.size() < smallest_) {
+      to_ = std::min(size_, std::max(hole.end, hole.begin + kReadThrough));
+      return false;
+    }
     window_[count_++] = hole;
-    full = count_ == window_.size();
-    return !full;
+    if (count_ < window_.size()) return true;
+    to_ = hole.end;
+    return false;
   });
   if (error != 0) {
     // What is not known to be a hole is read as data: the same zeros.
     count_ = 0;
     to_ = size_;
-    return;
   }
-  to_ = full ? window_[count_ - 1].end : size_;
 }
 
 std::size_t HoleCursor::FirstEndingAfter(std::uint64_t offset) {
@@ -72,11 +75,11 @@ std::optional<ByteRange> HoleCursor::HoleAt(std::uint64_t offset) {
 std::uint64_t HoleCursor::NextHoleAfter(std::uint64_t offset) {
   if (!any() || offset >= size_) return std::numeric_limits<std::uint64_t>::max();
   const std::size_t index = FirstEndingAfter(offset);
-  if (index == count_) return std::numeric_limits<std::uint64_t>::max();
-  return std::max(window_[index].begin, offset);
+  if (index < count_) return std::max(window_[index].begin, offset);
+  return to_ < size_ ? to_ : std::numeric_limits<std::uint64_t>::max();
 }
 
-HoleCursorResult OpenHoles(StripTarget& target, std::uint64_t size) {
+HoleCursorResult OpenHoles(StripTarget& target, std::uint64_t size, std::uint64_t smallest) {
   HoleCursorResult result;
   if (size == 0) return result;
   // ENXIO: the file has become shorter than size meanwhile.
@@ -94,6 +97,7 @@ HoleCursorResult OpenHoles(StripTarget& target, std::uint64_t size) {
   }
   result.cursor.target_ = &target;
   result.cursor.size_ = size;
+  result.cursor.smallest_ = smallest;
   return result;
 }
 

@@ -29,12 +29,15 @@ int ForEachHole(StripTarget& target, std::uint64_t begin, std::uint64_t end,
 std::uint64_t DataBytesIn(StripTarget& target, std::uint64_t begin, std::uint64_t end);
 
 struct HoleCursorResult;
-HoleCursorResult OpenHoles(StripTarget& target, std::uint64_t size);
+HoleCursorResult OpenHoles(StripTarget& target, std::uint64_t size, std::uint64_t smallest);
 
 // Answers where the holes of [0, size) lie, for offsets that mostly move
 // front to back: a query below the window, or past it, reads a new window
-// from there. A seek that fails makes the rest count as data, which reads
-// as the same zeros. Not for two threads at once.
+// from there. Holes shorter than the cursor's smallest are not told: from
+// such a hole on, the next stretch counts as data, whose zeros a pass that
+// drops NUL drops as it would skip them, at less cost than a seek per
+// hole. A seek that fails makes the rest count as data, which reads as the
+// same zeros. Not for two threads at once.
 class HoleCursor {
  public:
   HoleCursor() = default;
@@ -43,12 +46,15 @@ class HoleCursor {
   bool any() const { return target_ != nullptr; }
   // The hole that holds offset, from offset on (or earlier), or none.
   std::optional<ByteRange> HoleAt(std::uint64_t offset);
-  // Where the first hole at or after offset begins; the maximum if none.
+  // Where the first hole at or after offset begins, or the end of what the
+  // cursor knows, when that comes first; the maximum past the last hole.
   std::uint64_t NextHoleAfter(std::uint64_t offset);
 
  private:
-  friend HoleCursorResult OpenHoles(StripTarget& target, std::uint64_t size);
+  friend HoleCursorResult OpenHoles(StripTarget& target, std::uint64_t size, std::uint64_t smallest);
   static constexpr std::size_t kWindow = 256;
+  // How far past a hole too short to tell the stretch of data reaches.
+  static constexpr std::uint64_t kReadThrough = std::uint64_t{1} << 20;
 
   // The first hole of the window whose end lies after offset, read anew
   // when offset lies outside the window.
@@ -57,8 +63,9 @@ class HoleCursor {
 
   StripTarget* target_ = nullptr;  // null: the file has no holes
   std::uint64_t size_ = 0;
-  // Every hole that meets [from_, to_) is in the window; to_ is size_ once
-  // the window reaches the file's end.
+  std::uint64_t smallest_ = 0;
+  // Every hole to tell that meets [from_, to_) is in the window; to_ is
+  // size_ once the window reaches the file's end.
   std::uint64_t from_ = 0;
   std::uint64_t to_ = 0;
   std::array<ByteRange, kWindow> window_{};
@@ -71,8 +78,9 @@ struct HoleCursorResult {
   int error = 0;
 };
 
-// The holes of [0, size). A file system may count data not yet written back
-// as a hole, so a file that has any is synced before its holes are read.
-HoleCursorResult OpenHoles(StripTarget& target, std::uint64_t size);
+// The holes of [0, size) of at least smallest bytes (0: every hole). A file
+// system may count data not yet written back as a hole, so a file that has
+// any is synced before its holes are read.
+HoleCursorResult OpenHoles(StripTarget& target, std::uint64_t size, std::uint64_t smallest);
 
 }  // namespace quelbix

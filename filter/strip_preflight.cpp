@@ -3,6 +3,7 @@
 #include "filter/strip_preflight.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace quelbix {
 
@@ -11,6 +12,8 @@ namespace {
 std::string ByteCount(std::uint64_t count) { return std::to_string(count) + " bytes"; }
 
 bool OutOfSpace(int error) { return error == ENOSPC || error == EDQUOT; }
+
+constexpr std::uint64_t kShortestHoleToSkip = 64 << 10;
 
 // How far a reservation reaches past the write it is for, where it may.
 constexpr std::uint64_t kReserveAhead = std::uint64_t{4} << 20;
@@ -117,8 +120,12 @@ void CheckSpace(StripTarget& target, const CharTable& table, const platform::Fil
     pre.refusal = Refusal(facts, need);
     return;
   }
-  // Where NUL is dropped the kept bytes end below the data's end.
-  if (pre.holes.any()) pre.reservation = nul_kept ? HoleReservation(0, 0) : HoleReservation(kReserveAhead, data_end);
+  // A reservation reaches ahead of its write only as far as the free space
+  // left over allows; where NUL is dropped, the kept bytes end below the
+  // data's end.
+  const std::uint64_t ahead = std::min(kReserveAhead, facts.free_bytes - need.total());
+  if (pre.holes.any())
+    pre.reservation = HoleReservation(ahead, nul_kept ? std::numeric_limits<std::uint64_t>::max() : data_end);
 }
 
 }  // namespace
@@ -140,7 +147,10 @@ bool FitLimit(StripTarget& target, Preflight& pre) {
 }
 
 void Prepare(StripTarget& target, const CharTable& table, const platform::FileSystemFacts& facts, Preflight& pre) {
-  HoleCursorResult holes = OpenHoles(target, pre.size);
+  // Where NUL is dropped, a short hole's zeros cost less to read and drop
+  // than two seeks and a write of their own; where it is kept, every hole
+  // stays one.
+  HoleCursorResult holes = OpenHoles(target, pre.size, table[0] != 0 ? 0 : kShortestHoleToSkip);
   if (holes.failed_call != nullptr) {
     pre.failed_call = holes.failed_call;
     pre.error = holes.error;

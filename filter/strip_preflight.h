@@ -19,11 +19,10 @@ namespace quelbix {
 // Reserves, just before a write of the pass or its repair, the space of the
 // holes the write may fill, so that a file system that allocates only when
 // it writes back is never short of space for bytes already written. Only
-// positions the pass has read are reserved. Where NUL is dropped, every
-// position below the data's end that the pass has read is written before
-// the end or cut off, so a reservation reaches ahead of its write up to
-// there; where NUL is kept, holes are punched at their new places, so only
-// each write's own range is reserved.
+// positions the pass has read are reserved, each of which is written,
+// punched or cut off before the run ends; a reservation reaches a little
+// ahead of its write, for fewer calls, and where NUL is dropped never past
+// the end of the kept bytes.
 class HoleReservation {
  public:
   HoleReservation() = default;

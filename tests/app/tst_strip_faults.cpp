@@ -29,6 +29,7 @@
 namespace quelbix {
 namespace {
 
+using testing::AllocatedBytes;
 using testing::Bytes;
 using testing::Child;
 using testing::ChildOptions;
@@ -67,12 +68,6 @@ Bytes AllowedBytesOfSparse(const std::string& path) {
   }
   ::close(fd);
   return allowed;
-}
-
-std::uint64_t AllocatedBytes(const std::string& path) {
-  struct stat info {};
-  ::stat(path.c_str(), &info);
-  return static_cast<std::uint64_t>(info.st_blocks) * 512;
 }
 
 class StripFaultTest : public testing::ProgramSandbox {
