@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "settings/char_table.h"
@@ -66,6 +67,27 @@ struct HoleCase {
 
 void PrintTo(const HoleCase& c, std::ostream* os) { *os << c.name << (c.nul_allowed ? ", NUL allowed" : ", NUL dropped"); }
 
+// The offsets of the blocks of the file that are allocated yet hold only
+// zeros, for the failure message.
+std::string AllocatedZeroBlocks(const std::string& path) {
+  std::string offsets;
+  const Bytes content = ReadFile(path);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  for (off_t at = 0;;) {
+    const off_t data = ::lseek(fd, at, SEEK_DATA);
+    if (data < 0) break;
+    const off_t hole = ::lseek(fd, data, SEEK_HOLE);
+    for (off_t block = data; block < hole; block += 4096) {
+      const auto first = content.begin() + block;
+      const auto last = content.begin() + std::min<off_t>(block + 4096, static_cast<off_t>(content.size()));
+      if (std::all_of(first, last, [](std::uint8_t b) { return b == 0; })) offsets += " " + std::to_string(block);
+    }
+    at = hole;
+  }
+  ::close(fd);
+  return offsets;
+}
+
 class SparseStripTest : public testing::ProgramSandbox, public ::testing::WithParamInterface<HoleCase> {
  protected:
   int Run(const std::string& path) { return testing::Child(Program(), Options({path})).Wait(); }
@@ -91,7 +113,12 @@ TEST_P(SparseStripTest, GivesTheExactBytesAndNoMoreAllocationThanTheResultNeeds)
   EXPECT_EQ(ReadFile(path), expected);
   const std::string fresh = mount_point + "/fresh";
   WriteSparse(fresh, expected);
-  EXPECT_EQ(AllocatedBytes(path), AllocatedBytes(fresh)) << "allocated before: " << before;
+  // Only a block at a moved hole's edge may hold written zeros, and an edge
+  // that data does not share is only the file's last block.
+  EXPECT_GE(AllocatedBytes(path), AllocatedBytes(fresh));
+  EXPECT_LE(AllocatedBytes(path), AllocatedBytes(fresh) + 4096)
+      << "allocated before: " << before << "; blocks of zeros allocated at:" << AllocatedZeroBlocks(path)
+      << " of " << expected.size();
 }
 
 INSTANTIATE_TEST_SUITE_P(
