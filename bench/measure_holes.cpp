@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "bench/bench_error.h"
@@ -27,7 +28,8 @@ constexpr std::uint64_t kBlock = 4096;
 constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
 const char* const kNulAllowed = "0,9-10,13,32-126";
 
-// One run under GNU time: its peak resident memory and wall time.
+// One run under GNU time: its peak resident memory, and the wall time, taken
+// here, since time gives only hundredths of a second.
 struct Run {
   long kib = 0;
   double seconds = 0;
@@ -35,14 +37,16 @@ struct Run {
 
 Run TimedStrip(const BenchSetup& setup, const std::string& path, bool nul_allowed) {
   const std::string report = setup.scratch() / "holes-time.txt";
-  std::vector<std::string> args = {"-f", "%M %e", "-o", report, setup.options().quelbix};
+  std::vector<std::string> args = {"-f", "%M", "-o", report, setup.options().quelbix};
   if (nul_allowed) args.insert(args.end(), {"--keep", kNulAllowed});
   args.push_back(path);
+  const auto start = std::chrono::steady_clock::now();
   if (RunToEnd(setup.options().time, setup.Options(args)) != 0) Fail("quelbix failed on " + path);
   Run run;
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const std::string text = testing::AsText(testing::ReadFile(report));
   ::unlink(report.c_str());
-  if (std::sscanf(text.c_str(), "%ld %lf", &run.kib, &run.seconds) != 2) Fail("unexpected output of time: " + text);
+  if (std::sscanf(text.c_str(), "%ld", &run.kib) != 1) Fail("unexpected output of time: " + text);
   return run;
 }
 
@@ -116,7 +120,7 @@ HolesRow MeasureRow(const BenchSetup& setup, const Bytes& master, long holes, bo
   const std::string dense = setup.scratch() / "holes.dense";
   // Small files run a few times, the sparse and the dense file in turn; the
   // median counts.
-  const int runs = holes >= 1000000 ? 1 : 3;
+  const int runs = holes >= 1000000 ? 1 : 5;
   std::vector<double> sparse_times, dense_times;
   std::uint64_t before = 0, after = 0;
   for (int run = 0; run < runs; ++run) {
@@ -136,7 +140,7 @@ HolesRow MeasureRow(const BenchSetup& setup, const Bytes& master, long holes, bo
   std::sort(dense_times.begin(), dense_times.end());
   row.sparse_seconds = sparse_times[sparse_times.size() / 2];
   row.dense_seconds = dense_times[dense_times.size() / 2];
-  std::printf("%9ld holes, NUL %-7s  peak %6ld KiB  sparse %8.3f s  dense %8.3f s  ratio %5.2f  "
+  std::printf("%9ld holes, NUL %-7s  peak %6ld KiB  sparse %8.4f s  dense %8.4f s  ratio %5.2f  "
               "allocated %8.1f -> %8.1f MiB\n",
               holes, nul_allowed ? "allowed" : "dropped", row.peak_kib, row.sparse_seconds, row.dense_seconds,
               row.sparse_seconds / row.dense_seconds, static_cast<double>(before) / kMiB,
@@ -150,7 +154,7 @@ HolesRow MeasureRow(const BenchSetup& setup, const Bytes& master, long holes, bo
 HolesResult MeasureHoles(const BenchSetup& setup) {
   HolesResult result;
   std::printf("== sparse files: N holes of 4 KiB, each after 4 KiB of text-like data, against the dense file of\n"
-              "   the data alone; /usr/bin/time, the median of 3 runs (1 for 1,000,000 holes)\n");
+              "   the data alone; /usr/bin/time, the median of 5 runs (1 for 1,000,000 holes)\n");
   const Bytes master = testing::TextLike(256 * kBlock, 5);
   for (const long holes : {10L, 10000L, 1000000L}) {
     // One file at a time, and its dense twin, plus room to spare.
