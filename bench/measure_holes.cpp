@@ -40,8 +40,10 @@ Run TimedStrip(const BenchSetup& setup, const std::string& path, bool nul_allowe
   std::vector<std::string> args = {"-f", "%M", "-o", report, setup.options().quelbix};
   if (nul_allowed) args.insert(args.end(), {"--keep", kNulAllowed});
   args.push_back(path);
+  // Waited for here, not polled as RunToEnd does, so the time is exact.
   const auto start = std::chrono::steady_clock::now();
-  if (RunToEnd(setup.options().time, setup.Options(args)) != 0) Fail("quelbix failed on " + path);
+  testing::Child child(setup.options().time, setup.Options(args));
+  if (child.Wait() != 0) Fail("quelbix failed on " + path);
   Run run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const std::string text = testing::AsText(testing::ReadFile(report));
