@@ -19,6 +19,7 @@
 #include "bench/byte_checks.h"
 #include "bench/comparison_report.h"
 #include "bench/hyperfine_run.h"
+#include "bench/measure_holes.h"
 #include "bench/measure_memory.h"
 #include "bench/measure_sweep.h"
 #include "platform/stop_signals.h"
@@ -48,13 +49,26 @@ void PrintMemoryVerdicts(const BenchSetup& setup, const MemoryResult& memory) {
   }
 }
 
+void PrintHolesVerdicts(const HolesResult& holes) {
+  const Limit& memory = LimitOf(Measure::kPeakMemoryMiB);
+  const Limit& time = LimitOf(Measure::kHolesOverDense);
+  for (const HolesRow& row : holes.rows) {
+    const double mib = row.peak_kib / 1024.0;
+    const double ratio = row.sparse_seconds / row.dense_seconds;
+    std::printf("  %ld holes, NUL %s: peak %.2f MiB  %s MiB  %s; time / dense %.2f  %s  %s\n", row.holes,
+                row.nul_allowed ? "allowed" : "dropped", mib, memory.Text().c_str(), Verdict(memory, mib), ratio,
+                time.Text().c_str(), Verdict(time, ratio));
+  }
+}
+
 // Each limit's verdict; only wrong bytes make the run fail.
 int PrintSummary(const BenchSetup& setup, const std::vector<Measured>& measured, const MemoryResult& memory,
-                 bool bytes_right) {
+                 const HolesResult& holes, bool bytes_right) {
   std::printf("== targets\n");
   for (const Measured& m : measured) PrintSummaryLines(m);
   PrintMemoryVerdicts(setup, memory);
-  const bool identical = bytes_right && memory.ok;
+  PrintHolesVerdicts(holes);
+  const bool identical = bytes_right && memory.ok && holes.ok;
   std::printf("  byte-identical results (quelbix = tr -cd = scalar kernel): %s\n", identical ? "yes" : "NO");
   return identical ? 0 : 1;
 }
@@ -69,7 +83,8 @@ int RunBench(const BenchOptions& options) {
   for (const Comparison& comparison : comparisons) measured.push_back(TimeAll(setup, comparison));
   if (options.sweep) MeasureSweep(setup);
   const MemoryResult memory = MeasureMemory(setup);
-  return PrintSummary(setup, measured, memory, bytes_right);
+  const HolesResult holes = MeasureHoles(setup);
+  return PrintSummary(setup, measured, memory, holes, bytes_right);
 }
 
 }  // namespace

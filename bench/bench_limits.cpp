@@ -17,6 +17,7 @@ constexpr Limit kLimits[] = {
     {Measure::kCheckOverReadFloor, true, 1.2},
     {Measure::kVectorStripOverFloor, true, 1.00},
     {Measure::kScalarStripOverFloor, true, 1.5},
+    {Measure::kHolesOverDense, true, 2},
 };
 
 }  // namespace

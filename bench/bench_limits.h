@@ -12,13 +12,14 @@ namespace quelbix::bench {
 enum class Measure {
   kStripOverDurable,    // quelbix FILE / the durable floor, per data set
   kStartupOverNothing,  // 100-byte strip / do-nothing C program
-  kPeakMemoryMiB,       // a strip's maximum resident set, 256 MiB and 4 GiB files
+  kPeakMemoryMiB,       // a strip's maximum resident set: 256 MiB, 4 GiB, sparse files
   kCheckOverReadFloor,  // quelbix --check / the same pread loop without the count
   // quelbix FILE / its page-cached floor (reads, the kept length written, the
   // cut), per data set: with a vector kernel (the one in force, AVX2 forced),
   // and with the scalar one forced.
   kVectorStripOverFloor,
   kScalarStripOverFloor,
+  kHolesOverDense,      // a sparse file's strip / its data's as a dense file
 };
 
 struct Limit {

@@ -33,6 +33,7 @@ void PrintUsage() {
       "  --startup-runs N   the same for the 100-byte file (default 150)\n"
       "  --size-mib N       size of the big files (default 256)\n"
       "  --no-4g            skip the 4 GiB peak-memory run\n"
+      "  --no-million-holes skip the sparse file with 1,000,000 holes (8 GiB, 4 GiB of data)\n"
       "  --no-sync          do not write each fresh copy out (sync -d) before its run\n"
       "  --sweep            also time the strip in-process per block size and kernel\n");
 }
@@ -78,6 +79,7 @@ BenchOptions ParseOptions(int argc, char** argv) {
     else if (a == "--startup-runs") o.startup_runs = Count(value());
     else if (a == "--size-mib") o.size = static_cast<std::size_t>(Count(value())) * kMiB;
     else if (a == "--no-4g") o.big = false;
+    else if (a == "--no-million-holes") o.million_holes = false;
     else if (a == "--no-sync") o.sync = false;
     else if (a == "--sweep") o.sweep = true;
     else if (a == "--help") { PrintUsage(); std::exit(0); }

@@ -32,6 +32,7 @@ struct BenchOptions {
   int startup_runs = 150;  // the same for the 100-byte file
   std::size_t size = 256 * kMiB;
   bool big = true;
+  bool million_holes = true;  // the sparse file with 1,000,000 holes
   bool sweep = false;
   bool sync = true;
 };

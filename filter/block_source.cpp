@@ -6,11 +6,11 @@
 
 namespace quelbix {
 
-Piece ReadPiece(StripTarget& target, const HoleMap& holes, std::uint64_t offset, std::uint64_t file_end,
+Piece ReadPiece(StripTarget& target, HoleCursor& holes, std::uint64_t offset, std::uint64_t file_end,
                 std::span<std::uint8_t> buffer) {
   Piece piece;
   piece.offset = offset;
-  if (const ByteRange* hole = holes.HoleAt(offset)) {
+  if (const std::optional<ByteRange> hole = holes.HoleAt(offset)) {
     piece.kind = Piece::Kind::kHole;
     piece.hole = {offset, std::min(hole->end, file_end)};
     return piece;

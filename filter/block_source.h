@@ -32,10 +32,11 @@ struct Piece {
   bool EndsReading() const { return kind == Kind::kFailed || kind == Kind::kShort; }
 };
 
-// The piece of [offset, file_end) at offset, a data block read into buffer
+// The piece of [offset, file_end) at offset, by holes (which only the
+// thread that reads may ask meanwhile), a data block read into buffer
 // (at most its size, and never across a hole) or the hole that holds offset,
 // cut at file_end.
-Piece ReadPiece(StripTarget& target, const HoleMap& holes, std::uint64_t offset, std::uint64_t file_end,
+Piece ReadPiece(StripTarget& target, HoleCursor& holes, std::uint64_t offset, std::uint64_t file_end,
                 std::span<std::uint8_t> buffer);
 
 class BlockSource {
@@ -49,7 +50,7 @@ class BlockSource {
 // Reads each piece when the pass asks for it, into the pass's own buffer.
 class DirectReads final : public BlockSource {
  public:
-  DirectReads(StripTarget& target, const HoleMap& holes, std::uint64_t file_end, std::span<std::uint8_t> buffer)
+  DirectReads(StripTarget& target, HoleCursor& holes, std::uint64_t file_end, std::span<std::uint8_t> buffer)
       : target_(target), holes_(holes), file_end_(file_end), buffer_(buffer) {}
   const Piece& PieceAt(std::uint64_t offset) override {
     piece_ = ReadPiece(target_, holes_, offset, file_end_, buffer_);
@@ -58,7 +59,7 @@ class DirectReads final : public BlockSource {
 
  private:
   StripTarget& target_;
-  const HoleMap& holes_;
+  HoleCursor& holes_;
   const std::uint64_t file_end_;
   const std::span<std::uint8_t> buffer_;
   Piece piece_;

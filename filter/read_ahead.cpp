@@ -10,7 +10,7 @@
 
 namespace quelbix {
 
-ReadAhead::ReadAhead(StripTarget& target, const HoleMap& holes, ByteRange range, std::size_t block_size)
+ReadAhead::ReadAhead(StripTarget& target, HoleCursor& holes, ByteRange range, std::size_t block_size)
     : target_(target),
       holes_(holes),
       range_(range),

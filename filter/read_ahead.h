@@ -28,7 +28,7 @@ class ReadAhead final : public BlockSource {
  public:
   // Starts the reader at begin. Throws std::system_error when no thread can
   // be started (a process limit); the pass then reads by itself.
-  ReadAhead(StripTarget& target, const HoleMap& holes, ByteRange range, std::size_t block_size);
+  ReadAhead(StripTarget& target, HoleCursor& holes, ByteRange range, std::size_t block_size);
   // Stops the reader and waits for it.
   ~ReadAhead() override;
   ReadAhead(const ReadAhead&) = delete;
@@ -51,7 +51,7 @@ class ReadAhead final : public BlockSource {
   bool WaitForFreeSlot();
 
   StripTarget& target_;
-  const HoleMap& holes_;
+  HoleCursor& holes_;
   const ByteRange range_;
   const std::size_t block_size_;
   std::array<Slot, kSlots> slots_;

@@ -18,7 +18,7 @@ struct PassContext {
   StripTarget& target;
   const CharTable& table;
   const StripOptions& options;
-  const Preflight& pre;
+  Preflight& pre;  // its hole cursor and reservation move on with the pass
   std::span<std::uint8_t> buffer;  // the block as read
   StripJournal& journal;
   PassReport& report;

@@ -3,10 +3,11 @@
 #include "filter/strip_pass.h"
 
 #include <algorithm>
-#include <vector>
 #include <memory>
+#include <optional>
 #include <span>
 #include <system_error>
+#include <vector>
 
 #include "filter/block_source.h"
 #include "filter/read_ahead.h"
@@ -56,21 +57,16 @@ class Writeback {
 bool PassHole(const PassContext& pass, const ByteRange& hole) {
   FileLayout& at = pass.report.layout;
   const std::uint64_t length = std::min(hole.end, pass.end()) - at.next_to_read;
-  if (pass.table[0] == 0) {
-    at.next_to_read += length;
-    return true;
-  }
-  if (at.stripped_end == at.next_to_read) {
-    // In place: the hole stays one, and needs no reserved space.
-    GiveBackReserved(pass.target, pass.pre.reserved, at.next_to_read, hole.end);
-  } else {
-    // Zeros over the hole's own zeros need no copy.
-    if (const int error = pass.journal.Cover(at.next_to_read, at.stripped_end,
-                                             std::min(at.stripped_end + length, at.next_to_read))) {
+  // In place, the hole stays one.
+  if (pass.table[0] != 0 && at.stripped_end < at.next_to_read) {
+    // What the hole's zeros land on from the read position on is the hole
+    // itself: zeros over its own zeros need no copy and no punch.
+    const std::uint64_t zeros_end = std::min(at.stripped_end + length, at.next_to_read);
+    if (const int error = pass.journal.Cover(at.next_to_read, at.stripped_end, zeros_end)) {
       Fail(pass.report, pass.journal.failed_call(), error);
       return false;
     }
-    const platform::IoResult zeroed = ZeroRange(pass.target, pass.buffer, at.stripped_end, length);
+    const platform::IoResult zeroed = ZeroRange(pass.target, pass.buffer, at.stripped_end, zeros_end - at.stripped_end);
     pass.report.changed = true;
     if (!zeroed.ok()) {
       // Each zero written is one kept zero of the hole.
@@ -80,7 +76,7 @@ bool PassHole(const PassContext& pass, const ByteRange& hole) {
       return false;
     }
   }
-  at.stripped_end += length;
+  if (pass.table[0] != 0) at.stripped_end += length;
   at.next_to_read += length;
   return true;
 }
@@ -88,6 +84,11 @@ bool PassHole(const PassContext& pass, const ByteRange& hole) {
 // Writes a block's kept bytes behind the read position.
 bool PutKept(const PassContext& pass, std::span<const std::uint8_t> block, std::span<const std::uint8_t> kept) {
   FileLayout& at = pass.report.layout;
+  if (const int error = pass.pre.reservation.Before(pass.target, at.stripped_end, at.stripped_end + kept.size(),
+                                                    at.next_to_read + block.size())) {
+    Fail(pass.report, "reserve", error);
+    return false;
+  }
   if (const int error = pass.journal.Cover(at.next_to_read, at.stripped_end, at.stripped_end + kept.size())) {
     Fail(pass.report, pass.journal.failed_call(), error);
     return false;
@@ -252,7 +253,7 @@ bool StripSmallFile(const PassContext& pass, StripKernel kernel) {
   // Larger files rarely keep so little, and the pass would read them again.
   constexpr std::uint64_t kSmallFileBytes = 4096;
   if (pass.pre.size > std::min<std::uint64_t>(pass.buffer.size(), kSmallFileBytes) ||
-      !pass.pre.holes.holes().empty() || pass.pre.size == 0)
+      pass.pre.holes.any() || pass.pre.size == 0)
     return false;
   const platform::IoResult got = pass.target.ReadAt(pass.buffer.data(), pass.pre.size, 0);
   if (!got.ok() || got.bytes != pass.pre.size) return false;
@@ -283,7 +284,7 @@ std::size_t OffsetOfAllowed(const std::uint8_t* block, std::size_t n, const Char
 }
 
 PassReport StripPass(StripTarget& target, const CharTable& table, const StripOptions& options) {
-  const Preflight pre = PrepareForPass(target, table, {options.copy_area_bytes, options.durable_copy_area_bytes});
+  Preflight pre = PrepareForPass(target, table, {options.copy_area_bytes, options.durable_copy_area_bytes});
   if (!pre.ok()) return Refused(pre);
   PassReport report;
   const std::size_t size = BlockSize(options, pre);
@@ -305,7 +306,7 @@ PassReport ResumePass(StripTarget& target, const StripRecord& record, const Stri
     if (const int error = target.RemoveRecord()) Fail(report, "record", error);
     return report;
   }
-  const Preflight pre = PrepareToResume(target, record);
+  Preflight pre = PrepareToResume(target, record);
   if (!pre.ok()) return Refused(pre);
   PassReport report;
   report.changed = true;

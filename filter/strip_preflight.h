@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "settings/char_table.h"
 #include "filter/strip_holes.h"
@@ -17,6 +16,31 @@
 
 namespace quelbix {
 
+// Reserves, just before a write of the pass or its repair, the space of the
+// holes the write may fill, so that a file system that allocates only when
+// it writes back is never short of space for bytes already written. Only
+// positions the pass has read are reserved, each of which is written,
+// punched or cut off before the run ends; a reservation reaches a little
+// ahead of its write, for fewer calls, and where NUL is dropped never past
+// the end of the kept bytes.
+class HoleReservation {
+ public:
+  HoleReservation() = default;
+  HoleReservation(std::uint64_t ahead, std::uint64_t end) : on_(true), ahead_(ahead), end_(end) {}
+
+  // Before a write of [begin, end); the original's bytes below limit have
+  // all been read. Returns 0, or the errno of a file system without space
+  // for the write itself. Where the file system cannot reserve, it stops
+  // trying: the space was found free before the pass.
+  int Before(StripTarget& target, std::uint64_t begin, std::uint64_t end, std::uint64_t limit);
+
+ private:
+  bool on_ = false;
+  std::uint64_t ahead_ = 0;
+  std::uint64_t end_ = 0;  // never reserved from here on, but for a write
+  std::uint64_t reserved_end_ = 0;
+};
+
 struct Preflight {
   std::uint64_t size = 0;  // the original's length
   // What each copy area holds (filter/strip_journal.h): the file may grow by
@@ -25,8 +49,8 @@ struct Preflight {
   // The file lives on a disk, where the progress record must reach the disk
   // in its order; a memory file system loses the file in a power cut anyway.
   bool durable = true;
-  HoleMap holes;
-  std::vector<ByteRange> reserved;  // holes now allocated for the kept bytes
+  HoleCursor holes;
+  HoleReservation reservation;
   // Why the pass must not start; the file is then unchanged.
   std::string refusal;
   const char* failed_call = nullptr;
@@ -35,9 +59,9 @@ struct Preflight {
   bool ok() const { return refusal.empty() && failed_call == nullptr; }
 };
 
-// Reads the size and the holes, checks the limits and reserves the holes
-// that the kept bytes will fill. Reserving changes no byte of the file; on
-// failure what was reserved is freed again.
+// Reads the size, finds whether the file has holes, and checks the limits
+// and the free space that the kept bytes may need where they fill holes.
+// Nothing of the file changes.
 // copy_area_bytes: on a memory file system and on a disk.
 struct CopyAreaBytes {
   std::uint64_t memory;
@@ -48,10 +72,5 @@ Preflight PrepareForPass(StripTarget& target, const CharTable& table, CopyAreaBy
 // The same for the rest of an interrupted strip, by its record: the
 // original's length and copy areas are the record's.
 Preflight PrepareToResume(StripTarget& target, const StripRecord& record);
-
-// Frees what was reserved in [begin, end), where no kept byte was written:
-// zeros over zeros, so no byte changes.
-void GiveBackReserved(StripTarget& target, const std::vector<ByteRange>& reserved,
-                      std::uint64_t begin, std::uint64_t end);
 
 }  // namespace quelbix

@@ -3,7 +3,9 @@
 #include "filter/strip_repair.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "filter/strip_holes.h"
 #include "filter/strip_progress.h"
 #include "filter/strip_writes.h"
 
@@ -25,17 +27,18 @@ bool Covered(const PassContext& pass, std::uint64_t read_at, std::uint64_t write
   return true;
 }
 
-// A hole in the rest. Punching its whole destination keeps the file sparse;
-// written zeros are needed only below the hole itself.
+// A hole in the rest. Punching its destination keeps the file sparse; what
+// the destination has from `from` on is the hole itself, and where nothing
+// can be punched, written zeros are needed only below it.
 bool MoveHole(const PassContext& pass, const ByteRange& hole, std::uint64_t from, std::uint64_t to) {
   FileLayout& layout = pass.report.layout;
   const std::uint64_t length = std::min(hole.end, pass.end()) - from;
+  const std::uint64_t zeros = std::min(length, from - to);
   // Zeros over the hole's own zeros need no copy.
-  if (!Covered(pass, from, to, std::min(to + length, from))) return false;
-  const std::uint64_t gap = from - to;
-  const platform::IoResult zeroed =
-      pass.target.PunchHole(to, length) == 0 ? platform::IoResult{static_cast<std::size_t>(length), 0}
-                                             : WriteRepeated(pass.target, pass.buffer, 0, to, std::min(length, gap));
+  if (!Covered(pass, from, to, to + zeros)) return false;
+  const platform::IoResult zeroed = pass.target.PunchHole(to, zeros) == 0
+                                        ? platform::IoResult{static_cast<std::size_t>(zeros), 0}
+                                        : WriteRepeated(pass.target, pass.buffer, 0, to, zeros);
   pass.report.changed = true;
   if (!zeroed.ok()) {
     layout.moved += zeroed.bytes;
@@ -60,7 +63,7 @@ bool MoveRestDown(const PassContext& pass) {
     const std::uint64_t from = layout.next_to_read + layout.moved;
     const std::uint64_t to = from - gap;
     progress.Reached(from);
-    if (const ByteRange* hole = pass.pre.holes.HoleAt(from)) {
+    if (const std::optional<ByteRange> hole = pass.pre.holes.HoleAt(from)) {
       if (!MoveHole(pass, *hole, from, to)) return false;
       continue;
     }
@@ -73,6 +76,10 @@ bool MoveRestDown(const PassContext& pass) {
     }
     if (got.bytes < n) {
       pass.NoteCutByAnother(from + got.bytes);
+      return false;
+    }
+    if (const int error = pass.pre.reservation.Before(pass.target, to, to + got.bytes, from + got.bytes)) {
+      RecordRepairFailure(pass.report, "reserve", error);
       return false;
     }
     if (!Covered(pass, from, to, to + got.bytes)) return false;
@@ -133,7 +140,7 @@ bool FillGap(const PassContext& pass) {
 bool CloseGap(const PassContext& pass) {
   FileLayout& layout = pass.report.layout;
   if (pass.options.on_long_repair) {
-    const std::uint64_t to_move = pass.pre.holes.DataBytesIn(layout.next_to_read, pass.end());
+    const std::uint64_t to_move = DataBytesIn(pass.target, layout.next_to_read, pass.end());
     if (to_move > pass.options.long_repair_bytes) pass.options.on_long_repair(to_move);
   }
   if (!MoveRestDown(pass)) return false;
@@ -215,8 +222,6 @@ void RepairAfterStop(const PassContext& pass) {
     if (const int error = pass.journal.Remove()) RecordRepairFailure(pass.report, "record", error);
   }
   NoteKeptRecord(pass);
-  // The untouched rest keeps its holes: give back what it had reserved.
-  GiveBackReserved(pass.target, pass.pre.reserved, layout.GapEnd(), layout.length);
 }
 
 }  // namespace quelbix

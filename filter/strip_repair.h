@@ -11,8 +11,7 @@ namespace quelbix {
 // and the untouched rest from next_to_read on: moves the rest down and cuts
 // the file, unless the stop is urgent; where that does not finish, fills the
 // gap with bytes the table does not allow. The progress record follows each
-// step, and is removed once the file is whole without it. Either way it
-// frees what was reserved where no kept byte was written.
+// step, and is removed once the file is whole without it.
 void RepairAfterStop(const PassContext& pass);
 
 }  // namespace quelbix

@@ -41,6 +41,11 @@ class StripTarget {
   virtual platform::Position NextHole(std::uint64_t) { return Size(); }
   virtual int PunchHole(std::uint64_t, std::uint64_t) { return EOPNOTSUPP; }
   virtual int Allocate(std::uint64_t, std::uint64_t) { return EOPNOTSUPP; }
+  // How much of the disk the file takes: by default, its length.
+  virtual platform::Allocation Allocated() {
+    const platform::Position size = Size();
+    return {size.value, 1, size.error};
+  }
 
   // Copies [from, from + length) to [to, to + length); the two never overlap.
   virtual int CopyWithin(std::uint64_t from, std::uint64_t to, std::uint64_t length);
@@ -89,6 +94,7 @@ class PosixStripTarget final : public StripTarget {
   int Allocate(std::uint64_t offset, std::uint64_t length) override {
     return file_.Allocate(offset, length);
   }
+  platform::Allocation Allocated() override { return file_.Allocated(); }
   int CopyWithin(std::uint64_t from, std::uint64_t to, std::uint64_t length) override {
     const int error = file_.CopyWithin(from, to, length);
     // Some file systems cannot copy within a file in the kernel.

@@ -151,6 +151,12 @@ Position PosixFile::Size() const {
   return {static_cast<std::uint64_t>(info.st_size), 0};
 }
 
+Allocation PosixFile::Allocated() const {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) return {0, 0, errno};
+  return {static_cast<std::uint64_t>(info.st_blocks) * 512, static_cast<std::uint64_t>(info.st_blksize), 0};
+}
+
 FileIdentity PosixFile::Identity() const {
   struct stat info {};
   if (::fstat(fd_, &info) != 0) return {0, 0, 0, errno};

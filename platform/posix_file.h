@@ -43,6 +43,14 @@ struct FileIdentity {
   bool ok() const { return error == 0; }
 };
 
+// How much of the disk a file takes, and the file system's block size.
+struct Allocation {
+  std::uint64_t bytes = 0;  // st_blocks, in bytes
+  std::uint64_t block = 0;  // st_blksize
+  int error = 0;
+  bool ok() const { return error == 0; }
+};
+
 // How long a lock is waited for: until deadline (none: without time-out);
 // on_long_wait, if set, is told once when the wait passes a second.
 struct LockWait {
@@ -96,6 +104,7 @@ class PosixFile {
   int LockExclusive(const LockWait& wait) const;
   // The file's length, from fstat.
   Position Size() const;
+  platform::Allocation Allocated() const;
   FileSystemFacts FileSystem() const { return ReadFileSystemFacts(fd_); }
   FileIdentity Identity() const;
 

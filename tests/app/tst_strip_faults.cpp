@@ -29,6 +29,7 @@
 namespace quelbix {
 namespace {
 
+using testing::AllocatedBytes;
 using testing::Bytes;
 using testing::Child;
 using testing::ChildOptions;
@@ -67,12 +68,6 @@ Bytes AllowedBytesOfSparse(const std::string& path) {
   }
   ::close(fd);
   return allowed;
-}
-
-std::uint64_t AllocatedBytes(const std::string& path) {
-  struct stat info {};
-  ::stat(path.c_str(), &info);
-  return static_cast<std::uint64_t>(info.st_blocks) * 512;
 }
 
 class StripFaultTest : public testing::ProgramSandbox {
@@ -188,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A sparse file whose kept bytes would fill a hole, on a full file system:
-// the space is reserved first, so the run refuses with nothing changed.
+// the free space is checked first, so the run refuses with nothing changed.
 TEST_F(StripFaultTest, AFullFileSystemRefusesBeforeChangingAnything) {
   const std::string mount_point = dir_ / "small";
   const ScopedMount tmpfs(mount_point, "tmpfs", "size=3m");
@@ -206,9 +201,9 @@ TEST_F(StripFaultTest, AFullFileSystemRefusesBeforeChangingAnything) {
   }
 
   EXPECT_EQ(Run(Quelbix(), {path}), 1) << Output();
-  EXPECT_NE(Output().find("reserve failed: No space left on device; the file was not changed"),
-            std::string::npos)
+  EXPECT_NE(Output().find("not enough free space for the holes the kept bytes may fill"), std::string::npos)
       << Output();
+  EXPECT_NE(Output().find("the file was not changed"), std::string::npos) << Output();
   EXPECT_EQ(ReadFile(path), original);
   EXPECT_EQ(AllocatedBytes(path), allocated) << "what was reserved is given back";
 
@@ -313,8 +308,9 @@ TEST_F(StripFaultTest, AFailedFstatBeforeTheCutCutsNothing) {
   ExpectRerunFinishes(path, original);
 }
 
-// Where the file system cannot reserve space, the holes the kept bytes will
-// fill must find it free: on a full file system the run refuses unchanged.
+// Where NUL is kept, holes are kept bytes: on a full file system the run
+// refuses unchanged, and once there is space, a file system that cannot
+// reserve it still strips.
 TEST_F(StripFaultTest, WithoutReservationAFullFileSystemRefusesUnchanged) {
   SaveSettings(NulAllowed());
   const std::string mount_point = dir_ / "small";
@@ -326,16 +322,17 @@ TEST_F(StripFaultTest, WithoutReservationAFullFileSystemRefusesUnchanged) {
   const Bytes original = ReadFile(path);
   FillUp(mount_point + "/fill");
 
-  EXPECT_EQ(Run("/usr/bin/strace", Strace(path, {"-e", "trace=fallocate", "-e", "inject=fallocate:error=EOPNOTSUPP"})),
-            1)
+  EXPECT_EQ(Run(Quelbix(), {path}), 1) << Output();
+  EXPECT_NE(Output().find("not enough free space for the holes the kept bytes may fill"), std::string::npos)
       << Output();
-  EXPECT_NE(Output().find("cannot reserve space"), std::string::npos) << Output();
   EXPECT_NE(Output().find("the file was not changed"), std::string::npos) << Output();
   EXPECT_EQ(ReadFile(path), original);
 
   std::filesystem::remove(mount_point + "/fill");
   std::filesystem::remove(Log());
-  EXPECT_EQ(Run(Quelbix(), {path}), 0) << Output();
+  EXPECT_EQ(Run("/usr/bin/strace", Strace(path, {"-e", "trace=fallocate", "-e", "inject=fallocate:error=EOPNOTSUPP"})),
+            0)
+      << Output();
   EXPECT_EQ(ReadFile(path), Filtered(original, NulAllowed()));
 }
 

@@ -42,10 +42,27 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kFileBytes = 16 << 20;
 constexpr int kTrials = 6;
 
-enum class Content { kText, kNearlyClean, kRandom };
+enum class Content { kText, kNearlyClean, kRandom, kSparse };
+
+// Text with holes of one block to a few hundred KiB between its runs, which
+// the strip writes as a sparse file.
+Bytes WithHoles(std::uint32_t seed) {
+  Bytes bytes = testing::LettersDropping(kFileBytes, 25, seed);
+  std::mt19937 random(seed);
+  for (std::size_t at = 0; at < bytes.size();) {
+    at += 4096 * std::uniform_int_distribution<std::size_t>(1, 16)(random);
+    const std::size_t hole = 4096 * std::uniform_int_distribution<std::size_t>(1, 96)(random);
+    const std::size_t end = std::min(bytes.size(), at + hole);
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(std::min(at, end)), bytes.begin() + static_cast<std::ptrdiff_t>(end), 0);
+    at = end;
+  }
+  return bytes;
+}
 
 Bytes Make(Content content, std::uint32_t seed) {
   switch (content) {
+    case Content::kSparse:
+      return WithHoles(seed);
     case Content::kText:
       return testing::LettersDropping(kFileBytes, 25, seed);
     case Content::kNearlyClean:
@@ -78,7 +95,7 @@ class StripKillTest : public testing::ProgramSandbox {
   // pause of up to longest before the caller's signal.
   std::unique_ptr<Child> StartThenPause(const std::string& path, const Bytes& original, std::chrono::microseconds longest,
                                         std::mt19937& random, const std::vector<std::string>& env = {}) {
-    WriteFile(path, original);
+    testing::WriteSparse(path, original);
     auto child = std::make_unique<Child>(Program(), Options({path}, env));
     std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<long>(0, longest.count())(random)));
     return child;
@@ -97,7 +114,7 @@ class StripKillTest : public testing::ProgramSandbox {
   }
   // How long one strip of such a file takes here, to aim the kills.
   std::chrono::microseconds StripTime(const std::string& path, const Bytes& original) {
-    WriteFile(path, original);
+    testing::WriteSparse(path, original);
     const auto start = Clock::now();
     EXPECT_EQ(Run({path}), 0) << Output();
     return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
@@ -111,7 +128,7 @@ class StripKillTest : public testing::ProgramSandbox {
   // Kills at random instants of the strip of each kind of content, in folder.
   void KillAtRandomInstants(const std::string& folder, std::uint32_t salt) {
     std::mt19937 random(testing::TrialSeed() + salt);
-    for (const Content content : {Content::kText, Content::kNearlyClean, Content::kRandom}) {
+    for (const Content content : {Content::kText, Content::kNearlyClean, Content::kRandom, Content::kSparse}) {
       const Bytes original = Make(content, random());
       const std::string path = folder + "/file";
       const auto full = StripTime(path, original);

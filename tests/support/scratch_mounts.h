@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -28,6 +30,28 @@ inline void Write(const std::string& path, const Bytes& bytes, std::uint64_t off
   ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)),
             static_cast<ssize_t>(bytes.size()));
   ::close(fd);
+}
+
+// Writes content to a new file at path as a sparse file: its blocks of
+// zeros are holes.
+inline void WriteSparse(const std::string& path, const Bytes& content, std::size_t block = 4096) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0) << path;
+  for (std::size_t at = 0; at < content.size(); at += block) {
+    const std::size_t n = std::min(block, content.size() - at);
+    const auto first = content.begin() + static_cast<std::ptrdiff_t>(at);
+    if (std::all_of(first, first + static_cast<std::ptrdiff_t>(n), [](std::uint8_t b) { return b == 0; })) continue;
+    ASSERT_EQ(::pwrite(fd, content.data() + at, n, static_cast<off_t>(at)), static_cast<ssize_t>(n));
+  }
+  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(content.size())), 0);
+  ::close(fd);
+}
+
+// What the file takes on the disk (st_blocks), in bytes.
+inline std::uint64_t AllocatedBytes(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return 0;
+  return static_cast<std::uint64_t>(info.st_blocks) * 512;
 }
 
 // A mount for the life of the test, lazily detached at the end.

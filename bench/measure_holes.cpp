@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+#include "bench/measure_holes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "bench/bench_error.h"
+#include "bench/bench_files.h"
+#include "bench/bench_system.h"
+#include "tests/support/text_like.h"
+
+namespace quelbix::bench {
+
+namespace {
+
+// The shape: N holes of one block, each after one block of text-like data,
+// and a last block of data. A hole is at least a block of the file system
+// (4 KiB on ext4 and tmpfs), and every hole needs data between it and the
+// next, so this is the smallest file that has N holes: 1,000,000 of them
+// take 4 GiB of data in 8 GiB.
+constexpr std::uint64_t kBlock = 4096;
+constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+const char* const kNulAllowed = "0,9-10,13,32-126";
+
+// One run under GNU time: its peak resident memory, and the wall time, taken
+// here, since time gives only hundredths of a second.
+struct Run {
+  long kib = 0;
+  double seconds = 0;
+};
+
+Run TimedStrip(const BenchSetup& setup, const std::string& path, bool nul_allowed) {
+  const std::string report = setup.scratch() / "holes-time.txt";
+  std::vector<std::string> args = {"-f", "%M", "-o", report, setup.options().quelbix};
+  if (nul_allowed) args.insert(args.end(), {"--keep", kNulAllowed});
+  args.push_back(path);
+  // Waited for here, not polled as RunToEnd does, so the time is exact.
+  const auto start = std::chrono::steady_clock::now();
+  testing::Child child(setup.options().time, setup.Options(args));
+  if (child.Wait() != 0) Fail("quelbix failed on " + path);
+  Run run;
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::string text = testing::AsText(testing::ReadFile(report));
+  ::unlink(report.c_str());
+  if (std::sscanf(text.c_str(), "%ld", &run.kib) != 1) Fail("unexpected output of time: " + text);
+  return run;
+}
+
+std::uint64_t AllocatedBytes(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) FailErrno("stat " + path);
+  return static_cast<std::uint64_t>(info.st_blocks) * 512;
+}
+
+// The data of block i, from a text-like master of 256 blocks.
+const std::uint8_t* DataBlock(const Bytes& master, long i) {
+  return master.data() + (static_cast<std::uint64_t>(i) % (master.size() / kBlock)) * kBlock;
+}
+
+// The file with holes, or with sparse unset the dense file of its data.
+void WriteFile(const BenchSetup& setup, const Bytes& master, long holes, bool sparse, const std::string& path) {
+  ::unlink(path.c_str());
+  const platform::PosixFile file = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+  const std::uint64_t step = sparse ? 2 * kBlock : kBlock;
+  // Dense data goes out in larger writes, as a program writing it would.
+  Bytes run;
+  for (long i = 0; i <= holes; ++i) {
+    if (sparse) {
+      const platform::IoResult put = file.WriteAt(DataBlock(master, i), kBlock, static_cast<std::uint64_t>(i) * step);
+      if (!put.ok() || put.bytes != kBlock) FailErrno("write " + path, put.error);
+    } else {
+      run.insert(run.end(), DataBlock(master, i), DataBlock(master, i) + kBlock);
+      if (run.size() >= (1 << 20) || i == holes) {
+        WriteAt(file, run, static_cast<std::uint64_t>(i + 1) * kBlock - run.size());
+        run.clear();
+      }
+    }
+    if (i % 65536 == 0) CheckStop();
+  }
+  if (setup.options().sync && ::fdatasync(file.Fd()) != 0) FailErrno("fdatasync " + path);
+}
+
+// The sparse file's result is the dense file's with the holes' zeros: the
+// same bytes once zeros are left out of both, and, where NUL is allowed,
+// longer by the holes.
+bool SameBesideZeros(const std::string& sparse, const std::string& dense, std::uint64_t extra_zeros) {
+  if (FileSize(sparse) != FileSize(dense) + extra_zeros) return false;
+  const platform::PosixFile a = OpenFile(sparse, O_RDONLY);
+  const platform::PosixFile b = OpenFile(dense, O_RDONLY);
+  Bytes in(1 << 20), a_bytes, b_bytes;
+  std::uint64_t a_at = 0, b_at = 0;
+  const auto refill = [&](const platform::PosixFile& file, std::uint64_t& at, Bytes& out) {
+    const platform::IoResult got = file.ReadAt(in.data(), in.size(), at);
+    if (!got.ok()) FailErrno("read", got.error);
+    at += got.bytes;
+    std::copy_if(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(got.bytes), std::back_inserter(out),
+                 [](std::uint8_t byte) { return byte != 0; });
+    return got.bytes > 0;
+  };
+  bool a_more = true, b_more = true;
+  while (a_more || b_more) {
+    if (a_more && a_bytes.size() < (1 << 20)) a_more = refill(a, a_at, a_bytes);
+    if (b_more && b_bytes.size() < (1 << 20)) b_more = refill(b, b_at, b_bytes);
+    const std::size_t n = std::min(a_bytes.size(), b_bytes.size());
+    if (!std::equal(a_bytes.begin(), a_bytes.begin() + static_cast<std::ptrdiff_t>(n), b_bytes.begin())) return false;
+    a_bytes.erase(a_bytes.begin(), a_bytes.begin() + static_cast<std::ptrdiff_t>(n));
+    b_bytes.erase(b_bytes.begin(), b_bytes.begin() + static_cast<std::ptrdiff_t>(n));
+    if (n == 0 && (!a_more || !b_more)) break;
+  }
+  return a_bytes.empty() && b_bytes.empty();
+}
+
+HolesRow MeasureRow(const BenchSetup& setup, const Bytes& master, long holes, bool nul_allowed, bool& ok) {
+  HolesRow row{holes, nul_allowed, 0, 0, 0};
+  const std::string sparse = setup.scratch() / "holes.sparse";
+  const std::string dense = setup.scratch() / "holes.dense";
+  // Small files run a few times, the sparse and the dense file in turn; the
+  // median counts.
+  const int runs = holes >= 1000000 ? 1 : 5;
+  std::vector<double> sparse_times, dense_times;
+  std::uint64_t before = 0, after = 0;
+  for (int run = 0; run < runs; ++run) {
+    WriteFile(setup, master, holes, true, sparse);
+    before = AllocatedBytes(sparse);
+    const Run timed = TimedStrip(setup, sparse, nul_allowed);
+    after = AllocatedBytes(sparse);
+    row.peak_kib = std::max(row.peak_kib, timed.kib);
+    sparse_times.push_back(timed.seconds);
+    WriteFile(setup, master, holes, false, dense);
+    dense_times.push_back(TimedStrip(setup, dense, nul_allowed).seconds);
+    if (run == 0) ok = SameBesideZeros(sparse, dense, nul_allowed ? static_cast<std::uint64_t>(holes) * kBlock : 0) && ok;
+    ::unlink(sparse.c_str());
+    ::unlink(dense.c_str());
+  }
+  std::sort(sparse_times.begin(), sparse_times.end());
+  std::sort(dense_times.begin(), dense_times.end());
+  row.sparse_seconds = sparse_times[sparse_times.size() / 2];
+  row.dense_seconds = dense_times[dense_times.size() / 2];
+  std::printf("%9ld holes, NUL %-7s  peak %6ld KiB  sparse %8.4f s  dense %8.4f s  ratio %5.2f  "
+              "allocated %8.1f -> %8.1f MiB\n",
+              holes, nul_allowed ? "allowed" : "dropped", row.peak_kib, row.sparse_seconds, row.dense_seconds,
+              row.sparse_seconds / row.dense_seconds, static_cast<double>(before) / kMiB,
+              static_cast<double>(after) / kMiB);
+  std::fflush(stdout);
+  return row;
+}
+
+}  // namespace
+
+HolesResult MeasureHoles(const BenchSetup& setup) {
+  HolesResult result;
+  std::printf("== sparse files: N holes of 4 KiB, each after 4 KiB of text-like data, against the dense file of\n"
+              "   the data alone; /usr/bin/time, the median of 5 runs (1 for 1,000,000 holes)\n");
+  const Bytes master = testing::TextLike(256 * kBlock, 5);
+  for (const long holes : {10L, 10000L, 1000000L}) {
+    // One file at a time, and its dense twin, plus room to spare.
+    const std::uint64_t needed = 2 * (static_cast<std::uint64_t>(holes) + 1) * kBlock + kGiB;
+    if (holes >= 1000000 && !setup.options().million_holes) {
+      std::printf("%9ld holes skipped (--no-million-holes)\n", holes);
+      continue;
+    }
+    if (const std::uint64_t free_bytes = FreeBytes(setup.scratch().path()); free_bytes < needed) {
+      std::printf("%9ld holes skipped: %.1f GiB free in %s, need %.1f GiB\n", holes,
+                  static_cast<double>(free_bytes) / kGiB, setup.scratch().path().c_str(),
+                  static_cast<double>(needed) / kGiB);
+      continue;
+    }
+    for (const bool nul_allowed : {false, true}) result.rows.push_back(MeasureRow(setup, master, holes, nul_allowed, result.ok));
+  }
+  std::printf("\n");
+  return result;
+}
+
+}  // namespace quelbix::bench

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+// Sparse files: the peak memory and time of a strip of a file with 10,
+// 10,000 and 1,000,000 holes, with NUL allowed and dropped, beside the dense
+// file of the same data, and the blocks the file takes before and after.
+#pragma once
+
+#include <vector>
+
+#include "bench/bench_setup.h"
+
+namespace quelbix::bench {
+
+struct HolesRow {
+  long holes = 0;
+  bool nul_allowed = false;
+  long peak_kib = 0;
+  double sparse_seconds = 0;
+  double dense_seconds = 0;
+};
+
+struct HolesResult {
+  std::vector<HolesRow> rows;
+  bool ok = true;  // every stripped file was right
+};
+
+HolesResult MeasureHoles(const BenchSetup& setup);
+
+}  // namespace quelbix::bench
