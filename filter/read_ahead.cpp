@@ -39,7 +39,10 @@ ReadAhead::~ReadAhead() {
 
 bool ReadAhead::WaitForFreeSlot() {
   std::unique_lock<std::mutex> hold(lock_);
-  changed_.wait(hold, [this] { return stopping_ || filled_ - released_ < kSlots; });
+  // A full ring is let half empty before the reader goes on: fewer waits
+  // and wake-ups, each of which costs far more than a block's bookkeeping.
+  if (filled_ - released_ == kSlots)
+    changed_.wait(hold, [this] { return stopping_ || filled_ - released_ <= kSlots / 2; });
   return !stopping_;
 }
 
@@ -76,7 +79,7 @@ const Piece& ReadAhead::PieceAt(std::uint64_t offset) {
   std::unique_lock<std::mutex> hold(lock_);
   // The piece handed out before is no longer needed.
   released_ = taken_;
-  changed_.notify_all();
+  if (filled_ - released_ <= kSlots / 2) changed_.notify_all();
   // A read that waits (a stuck network or FUSE file system) is woken once a
   // stop signal has come, again and again, as a read of the pass's own
   // thread would be ended by the signal itself.

@@ -38,7 +38,7 @@ class ReadAhead final : public BlockSource {
 
  private:
   // Blocks read but not yet handed on, plus the one the pass holds.
-  static constexpr std::size_t kSlots = 3;
+  static constexpr std::size_t kSlots = 6;
   static constexpr std::chrono::milliseconds kStopLookInterval{10};
   struct Slot {
     Piece piece;

@@ -347,7 +347,9 @@ TEST(StripPassTest, ASignalDuringTheRepairIsNamed) {
   MemoryTarget target(content);
   target.fail_writes_from = 0;
   target.raise_at_read = 2;
-  const PassReport report = Pass(target, DefaultSet(), kBlock, &platform::StopSignals::Request());
+  // Read in turn, so that the signal comes after the failed write.
+  const PassReport report =
+      Pass(target, DefaultSet(), kBlock, &platform::StopSignals::Request(), Reads::kInTurn);
   platform::StopSignals::Clear();
   EXPECT_STREQ(report.failed_call, "write");
   EXPECT_EQ(report.signal_number, SIGTERM);
@@ -376,7 +378,8 @@ TEST(StripPassTest, ASecondSignalFillsTheGapInsteadOfMovingTheRest) {
   UrgentAfterTwoReads target(content);
   target.request = &request;
   target.can_punch = true;
-  const PassReport report = Pass(target, table, kBlock, &request);
+  // Read in turn, so that the signals come after the first block has left a gap.
+  const PassReport report = Pass(target, table, kBlock, &request, Reads::kInTurn);
   EXPECT_EQ(report.signal_number, SIGINT);
   EXPECT_EQ(report.layout.gap, GapState::kFilled);
   EXPECT_EQ(report.layout.moved, 0u);
