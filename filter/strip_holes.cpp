@@ -82,6 +82,11 @@ std::uint64_t HoleCursor::NextHoleAfter(std::uint64_t offset) {
 HoleCursorResult OpenHoles(StripTarget& target, std::uint64_t size, std::uint64_t smallest) {
   HoleCursorResult result;
   if (size == 0) return result;
+  // A file that takes as much space as its length has no hole to find, and
+  // the seek would walk all of it (a tmpfs looks at every page). Space
+  // allocated past the end may hide a hole: it then reads as zeros.
+  if (const platform::Allocation allocated = target.Allocated(); allocated.ok() && allocated.bytes >= size)
+    return result;
   // ENXIO: the file has become shorter than size meanwhile.
   const platform::Position first = target.NextHole(0);
   if (!first.ok() && first.error != ENXIO) {

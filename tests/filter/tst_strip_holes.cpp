@@ -33,6 +33,11 @@ class HoleTarget : public testing::MemoryTarget {
       if (!InHole(at)) return {at, 0};
     return {0, ENXIO};
   }
+  platform::Allocation Allocated() override {
+    std::uint64_t hole_bytes = 0;
+    for (const ByteRange& hole : holes_) hole_bytes += hole.size();
+    return {content().size() - hole_bytes, 1, 0};
+  }
   bool InHole(std::uint64_t at) const {
     for (const ByteRange& hole : holes_)
       if (hole.begin <= at && at < hole.end) return true;
@@ -94,7 +99,8 @@ TEST(HoleCursorTest, AFileWithoutHolesIsNeverSoughtAgain) {
   EXPECT_FALSE(opened.cursor.any());
   EXPECT_FALSE(opened.cursor.HoleAt(5).has_value());
   EXPECT_EQ(opened.cursor.NextHoleAfter(5), std::numeric_limits<std::uint64_t>::max());
-  EXPECT_EQ(file.seeks, 1);
+  // Its allocation already shows it has none.
+  EXPECT_EQ(file.seeks, 0);
 }
 
 // With a smallest hole, shorter holes count as data for a stretch, and the
