@@ -25,8 +25,10 @@ struct PassContext {
 
   bool StopRequested() const {
     platform::NoteHeldStopSignals();
-    return options.stop != nullptr && options.stop->Requested();
+    return StopRequestedAlready();
   }
+  // The same, without looking for held signals.
+  bool StopRequestedAlready() const { return options.stop != nullptr && options.stop->Requested(); }
   // A second signal: the user wants out now, not a tidy finish.
   bool StopAtOnce() const { return options.stop != nullptr && options.stop->Urgent(); }
   // The end of the original: what lies beyond it is the pass's own copy.

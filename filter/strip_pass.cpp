@@ -111,8 +111,13 @@ bool StripBlocks(const PassContext& pass, StripKernel kernel, BlockSource& sourc
   FileLayout& at = pass.report.layout;
   Writeback writeback(pass.target, pass.options.writeback_bytes);
   ProgressReporter progress(pass.options, pass.end());
+  // Held signals (32 and 33) cost a call to look for: once a block's worth,
+  // not at each short piece between holes.
+  std::uint64_t look_for_held_at = at.next_to_read;
   while (at.next_to_read < pass.end()) {
-    if (pass.StopRequested()) {
+    const bool look_for_held = at.next_to_read >= look_for_held_at;
+    if (look_for_held) look_for_held_at = at.next_to_read + pass.buffer.size();
+    if (look_for_held ? pass.StopRequested() : pass.StopRequestedAlready()) {
       pass.report.status = PassStatus::kStopped;
       return false;
     }
@@ -147,10 +152,12 @@ bool StripBlocks(const PassContext& pass, StripKernel kernel, BlockSource& sourc
 }
 
 // Reads ahead on a second thread where the file has more than one block to
-// read and a thread can be had; else the pass reads each block itself.
+// read, no holes, and a thread can be had; else the pass reads each block
+// itself. Between holes the pieces are short, and handing each one over to
+// the other thread costs more than reading it.
 bool StripBlocksReadingAhead(const PassContext& pass, StripKernel kernel, std::span<std::uint8_t> kept) {
   const ByteRange rest{pass.report.layout.next_to_read, pass.end()};
-  if (pass.options.read_ahead && rest.size() > pass.buffer.size()) {
+  if (pass.options.read_ahead && !pass.pre.holes.any() && rest.size() > pass.buffer.size()) {
     std::optional<ReadAhead> ahead;
     try {
       ahead.emplace(pass.target, pass.pre.holes, rest, pass.buffer.size());
