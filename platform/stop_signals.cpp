@@ -2,13 +2,13 @@
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 #include "platform/stop_signals.h"
 
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <array>
 #include <vector>
+
+#include "platform/kernel_signal_set.h"
 
 namespace quelbix::platform {
 
@@ -48,21 +48,17 @@ extern "C" void RecordStop(int signal_number, siginfo_t* info, void*) {
 
 // Signals 32 and 33 (below SIGRTMIN as glibc reports it): glibc's
 // sigaction refuses them and its sigprocmask leaves them out, so the raw
-// system calls hold them. The kernel's signal set is one 64-bit word here.
+// system calls hold them.
 constexpr int kFirstLibcSignal = 32;
 constexpr int kLastLibcSignal = 33;
-using KernelSignalSet = std::uint64_t;
 
 KernelSignalSet LibcSignals() {
   KernelSignalSet set = 0;
-  for (int number = kFirstLibcSignal; number <= kLastLibcSignal; ++number) set |= KernelSignalSet{1} << (number - 1);
+  for (int number = kFirstLibcSignal; number <= kLastLibcSignal; ++number) set |= KernelSignalBit(number);
   return set;
 }
 
-void MaskLibcSignals(int how) {
-  const KernelSignalSet set = LibcSignals();
-  ::syscall(SYS_rt_sigprocmask, how, &set, nullptr, sizeof(set));
-}
+void MaskLibcSignals(int how) { SetKernelSignalMask(how, LibcSignals()); }
 
 bool IsLibcSignal(int number) { return number >= kFirstLibcSignal && number <= kLastLibcSignal; }
 
@@ -128,10 +124,10 @@ int StopSignalCount() { return stop_request.count; }
 void NoteHeldStopSignals() {
   KernelSignalSet& noted = held_signals_noted;
   KernelSignalSet pending = 0;
-  if (::syscall(SYS_rt_sigpending, &pending, sizeof(pending)) != 0) return;
+  if (!PendingKernelSignals(pending)) return;
   const KernelSignalSet fresh = pending & LibcSignals() & ~noted;
   for (int number = kFirstLibcSignal; number <= kLastLibcSignal; ++number) {
-    const KernelSignalSet bit = KernelSignalSet{1} << (number - 1);
+    const KernelSignalSet bit = KernelSignalBit(number);
     if ((fresh & bit) == 0) continue;
     noted |= bit;
     if (stop_request.signal_number == 0) stop_request.signal_number = number;

@@ -2,10 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 #include "platform/thread_signals.h"
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <cstdint>
+#include "platform/kernel_signal_set.h"
 
 namespace quelbix::platform {
 
@@ -15,17 +12,11 @@ constexpr int kWakeUpSignal = SIGURG;
 
 void DoNothing(int) {}
 
-using KernelSignalSet = std::uint64_t;
-
-void SetMask(int how, KernelSignalSet set, KernelSignalSet* before) {
-  ::syscall(SYS_rt_sigprocmask, how, &set, before, sizeof(set));
-}
-
 }  // namespace
 
-AllSignalsBlocked::AllSignalsBlocked() { SetMask(SIG_BLOCK, ~KernelSignalSet{0}, &before_); }
+AllSignalsBlocked::AllSignalsBlocked() { SetKernelSignalMask(SIG_BLOCK, kAllKernelSignals, &before_); }
 
-AllSignalsBlocked::~AllSignalsBlocked() { SetMask(SIG_SETMASK, before_, nullptr); }
+AllSignalsBlocked::~AllSignalsBlocked() { SetKernelSignalMask(SIG_SETMASK, before_); }
 
 WakeUpSignal::WakeUpSignal() {
   struct sigaction action {};
@@ -38,7 +29,7 @@ WakeUpSignal::WakeUpSignal() {
 
 WakeUpSignal::~WakeUpSignal() { sigaction(kWakeUpSignal, &before_, nullptr); }
 
-void BlockAllSignalsButWakeUp() { SetMask(SIG_SETMASK, ~(KernelSignalSet{1} << (kWakeUpSignal - 1)), nullptr); }
+void BlockAllSignalsButWakeUp() { SetKernelSignalMask(SIG_SETMASK, kAllKernelSignals & ~KernelSignalBit(kWakeUpSignal)); }
 
 void WakeUp(pthread_t thread) { pthread_kill(thread, kWakeUpSignal); }
 

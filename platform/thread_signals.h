@@ -8,7 +8,8 @@
 #include <pthread.h>
 
 #include <csignal>
-#include <cstdint>
+
+#include "platform/kernel_signal_set.h"
 
 namespace quelbix::platform {
 
@@ -24,7 +25,7 @@ class AllSignalsBlocked {
   AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
 
  private:
-  std::uint64_t before_ = 0;  // the kernel's signal set: one bit per signal 1..64
+  KernelSignalSet before_ = 0;
 };
 
 // While alive, the wake-up signal (SIGURG, which is otherwise ignored) has a
