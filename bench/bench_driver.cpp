@@ -62,13 +62,14 @@ void PrintHolesVerdicts(const HolesResult& holes) {
 }
 
 // Each limit's verdict; only wrong bytes make the run fail.
-int PrintSummary(const BenchSetup& setup, const std::vector<Measured>& measured, const MemoryResult& memory,
-                 const HolesResult& holes, bool bytes_right) {
+// Memory and holes are null when they were not measured (--only).
+int PrintSummary(const BenchSetup& setup, const std::vector<Measured>& measured, const MemoryResult* memory,
+                 const HolesResult* holes, bool bytes_right) {
   std::printf("== targets\n");
   for (const Measured& m : measured) PrintSummaryLines(m);
-  PrintMemoryVerdicts(setup, memory);
-  PrintHolesVerdicts(holes);
-  const bool identical = bytes_right && memory.ok && holes.ok;
+  if (memory) PrintMemoryVerdicts(setup, *memory);
+  if (holes) PrintHolesVerdicts(*holes);
+  const bool identical = bytes_right && (!memory || memory->ok) && (!holes || holes->ok);
   std::printf("  byte-identical results (quelbix = tr -cd = scalar kernel): %s\n", identical ? "yes" : "NO");
   return identical ? 0 : 1;
 }
@@ -80,11 +81,13 @@ int RunBench(const BenchOptions& options) {
   const bool bytes_right = CheckBytes(setup);
   const std::vector<Comparison> comparisons = Comparisons();
   std::vector<Measured> measured;
-  for (const Comparison& comparison : comparisons) measured.push_back(TimeAll(setup, comparison));
+  for (const Comparison& comparison : comparisons)
+    if (comparison.title.find(options.only) != std::string::npos) measured.push_back(TimeAll(setup, comparison));
+  if (!options.only.empty()) return PrintSummary(setup, measured, nullptr, nullptr, bytes_right);
   if (options.sweep) MeasureSweep(setup);
   const MemoryResult memory = MeasureMemory(setup);
   const HolesResult holes = MeasureHoles(setup);
-  return PrintSummary(setup, measured, memory, holes, bytes_right);
+  return PrintSummary(setup, measured, &memory, &holes, bytes_right);
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ void PrintUsage() {
       "  --no-4g            skip the 4 GiB peak-memory run\n"
       "  --no-million-holes skip the sparse file with 1,000,000 holes (8 GiB, 4 GiB of data)\n"
       "  --no-sync          do not write each fresh copy out (sync -d) before its run\n"
-      "  --sweep            also time the strip in-process per block size and kernel\n");
+      "  --sweep            also time the strip in-process per block size and kernel\n"
+      "  --only TEXT        only the comparisons whose title holds TEXT, no memory or holes runs\n");
 }
 
 int Count(const std::string& text) { return std::max(1, std::atoi(text.c_str())); }
@@ -82,6 +83,7 @@ BenchOptions ParseOptions(int argc, char** argv) {
     else if (a == "--no-million-holes") o.million_holes = false;
     else if (a == "--no-sync") o.sync = false;
     else if (a == "--sweep") o.sweep = true;
+    else if (a == "--only") o.only = value();
     else if (a == "--help") { PrintUsage(); std::exit(0); }
     else Fail("unknown argument " + a + " (see --help)");
   }

@@ -35,6 +35,7 @@ struct BenchOptions {
   bool million_holes = true;  // the sparse file with 1,000,000 holes
   bool sweep = false;
   bool sync = true;
+  std::string only{};  // not empty: only the comparisons whose title holds it
 };
 
 // Parses the command line; --help and missing programs end the process.

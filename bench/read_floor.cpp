@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "filter/check_file.h"
+#include "platform/io_buffer.h"
 #include "platform/posix_file.h"
 
 int main(int argc, char** argv) {
@@ -24,10 +25,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "read_floor: %s: %s\n", argv[1], std::strerror(errno));
     return 1;
   }
-  const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[2 * kCheckBlock]);
+  const quelbix::platform::IoBuffer buffer(kCheckBlock);
   std::uint64_t offset = 0;
   for (;;) {
-    const quelbix::platform::IoResult read = file.ReadAt(buffer.get(), kCheckBlock, offset);
+    const quelbix::platform::IoResult read = file.ReadAt(buffer.data(), kCheckBlock, offset);
     if (!read.ok()) {
       std::fprintf(stderr, "read_floor: %s: %s\n", argv[1], std::strerror(read.error));
       return 1;

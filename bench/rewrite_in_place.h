@@ -14,7 +14,10 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+
+#include "platform/io_buffer.h"
 
 namespace quelbix::bench {
 
@@ -33,7 +36,7 @@ inline std::uint64_t KeptShare(std::uint64_t kept_length, std::uint64_t file_siz
 namespace rewrite_detail {
 
 // Fills buffer[0, block) from offset, up to the file's end; got says how much.
-inline int ReadBlock(int fd, unsigned char* buffer, std::size_t block, off_t offset, std::size_t& got) {
+inline int ReadBlock(int fd, std::uint8_t* buffer, std::size_t block, off_t offset, std::size_t& got) {
   got = 0;
   while (got < block) {
     const ssize_t n = ::pread(fd, buffer + got, block - got, offset + static_cast<off_t>(got));
@@ -70,13 +73,13 @@ inline int RewriteInPlace(const char* path, std::size_t block, off_t durable_len
   using namespace rewrite_detail;
   const int fd = ::open(path, O_RDWR | O_CLOEXEC);
   if (fd < 0) return errno;
-  const std::unique_ptr<unsigned char[]> buffer(new unsigned char[block]);
+  const platform::IoBuffer buffer(block);
   off_t offset = 0;
   int error = 0;
   for (;;) {
     std::size_t got = 0;
-    error = ReadBlock(fd, buffer.get(), block, offset, got);
-    if (error == 0) error = WriteAll(fd, buffer.get(), got, offset);
+    error = ReadBlock(fd, buffer.data(), block, offset, got);
+    if (error == 0) error = WriteAll(fd, buffer.data(), got, offset);
     offset += static_cast<off_t>(got);
     if (durable_length >= 0 && offset % kWritebackBytes < static_cast<off_t>(got))
       ::sync_file_range(fd, offset - kWritebackBytes < 0 ? 0 : offset - kWritebackBytes, kWritebackBytes,
@@ -92,7 +95,8 @@ inline int RewriteInPlace(const char* path, std::size_t block, off_t durable_len
 // The floor of a strip that keeps kept_length bytes, page-cached: the same
 // reads, after each block a write of its share of kept_length (KeptShare)
 // behind the read position, so that as many bytes are written as the strip
-// keeps, then the cut to kept_length. No syncs.
+// keeps, then the cut to kept_length. No syncs. The bytes written are the
+// block's own from WriteStart(written) on.
 inline int RewriteKeeping(const char* path, std::size_t block, std::uint64_t kept_length) {
   using namespace rewrite_detail;
   const int fd = ::open(path, O_RDWR | O_CLOEXEC);
@@ -101,16 +105,22 @@ inline int RewriteKeeping(const char* path, std::size_t block, std::uint64_t kep
   if (::fstat(fd, &status) != 0) return CloseKeepingError(fd, errno);
   const auto size = static_cast<std::uint64_t>(status.st_size);
   if (kept_length > size) return CloseKeepingError(fd, EINVAL);
-  const std::unique_ptr<unsigned char[]> buffer(new unsigned char[block]);
+  // Read to the buffer's start, as the strip reads, and written from where
+  // the strip puts its kept bytes: at WriteStart(written), aligned as the file
+  // offset is. Past the bytes read, zeros.
+  const platform::IoBuffer buffer(block + platform::kCopyAlignment);
+  std::memset(buffer.data(), 0, buffer.size());
   std::uint64_t read = 0, written = 0;
   int error = 0;
   for (;;) {
     std::size_t got = 0;
-    error = ReadBlock(fd, buffer.get(), block, static_cast<off_t>(read), got);
+    error = ReadBlock(fd, buffer.data(), block, static_cast<off_t>(read), got);
     if (error != 0) break;
+    if (got < block) std::memset(buffer.data() + got, 0, block - got);
     read += got;
     const std::uint64_t share = KeptShare(kept_length, size, read) - written;
-    error = WriteAll(fd, buffer.get(), static_cast<std::size_t>(share), static_cast<off_t>(written));
+    error = WriteAll(fd, buffer.data() + platform::WriteStart(written), static_cast<std::size_t>(share),
+                     static_cast<off_t>(written));
     written += share;
     if (error != 0 || got < block) break;
   }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "filter/record_place.h"
+#include "platform/io_buffer.h"
 #include "platform/posix_file.h"
 
 namespace quelbix {
@@ -34,8 +35,8 @@ CheckReport CheckFile(const char* path, const CharTable& table, const KernelInfo
     report.strip_pending = true;
     return report;
   }
-  const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kCheckBlock]);
-  std::uint8_t* const block = buffer.get();
+  const platform::IoBuffer buffer(kCheckBlock);
+  std::uint8_t* const block = buffer.data();
   for (;;) {
     const platform::IoResult read = file.ReadAt(block, kCheckBlock, report.size);
     if (!read.ok()) {

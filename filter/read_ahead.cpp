@@ -16,7 +16,7 @@ ReadAhead::ReadAhead(StripTarget& target, HoleCursor& holes, ByteRange range, st
       range_(range),
       block_size_(block_size),
       stops_at_start_(platform::StopSignalCount()) {
-  for (Slot& slot : slots_) slot.buffer.reset(new std::uint8_t[block_size]);
+  for (Slot& slot : slots_) slot.buffer = std::make_unique<platform::IoBuffer>(block_size);
   // Started with every signal blocked, so that none can reach the new thread
   // before it blocks them all itself.
   const platform::AllSignalsBlocked blocked;
@@ -62,7 +62,7 @@ void ReadAhead::ReadAll() {
       // The pass stops at its next block: no read that may wait is begun.
       slot.piece = {.kind = Piece::Kind::kFailed, .offset = offset, .data = {}, .hole = {0, 0}, .error = EINTR};
     } else {
-      slot.piece = ReadPiece(target_, holes_, offset, range_.end, std::span(slot.buffer.get(), block_size_));
+      slot.piece = ReadPiece(target_, holes_, offset, range_.end, slot.buffer->span());
     }
     offset = slot.piece.end();
     const bool last = slot.piece.EndsReading();

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "filter/block_source.h"
+#include "platform/io_buffer.h"
 #include "platform/thread_signals.h"
 
 namespace quelbix {
@@ -42,7 +43,7 @@ class ReadAhead final : public BlockSource {
   static constexpr std::chrono::milliseconds kStopLookInterval{10};
   struct Slot {
     Piece piece;
-    std::unique_ptr<std::uint8_t[]> buffer;
+    std::unique_ptr<platform::IoBuffer> buffer;
   };
 
   // The thread: reads, then says it is done.

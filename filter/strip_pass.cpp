@@ -17,6 +17,7 @@
 #include "filter/strip_progress.h"
 #include "filter/strip_repair.h"
 #include "filter/strip_writes.h"
+#include "platform/io_buffer.h"
 
 namespace quelbix {
 
@@ -137,12 +138,15 @@ bool StripBlocks(const PassContext& pass, StripKernel kernel, BlockSource& sourc
         break;
     }
     const std::span<const std::uint8_t> block = piece.data;
-    const std::size_t count = kernel(block.data(), block.size(), kept.data(), pass.table);
+    // The kept bytes lie aligned as the write position is: a copy that is
+    // not aligned alike runs several times slower in the kernel.
+    const std::span<std::uint8_t> out = kept.subspan(platform::WriteStart(at.stripped_end), block.size());
+    const std::size_t count = kernel(block.data(), block.size(), out.data(), pass.table);
     // Until something has been dropped, a fully kept block already stands
     // where it belongs.
     const bool in_place = at.stripped_end == at.next_to_read && count == block.size();
     if (count > 0 && !in_place) {
-      if (!PutKept(pass, block, kept.first(count))) return false;
+      if (!PutKept(pass, block, out.first(count))) return false;
       writeback.WroteUpTo(at.stripped_end + count);
     }
     at.next_to_read += block.size();
@@ -206,9 +210,9 @@ bool FinishPass(const PassContext& pass) {
 void RunPass(const PassContext& pass, StripKernel kernel) {
   // The block stays as read beside its kept bytes: a write that fails half
   // way needs it to tell which of its bytes are still in place.
-  const std::unique_ptr<std::uint8_t[]> kept(new std::uint8_t[pass.buffer.size()]);
+  const platform::IoBuffer kept(pass.buffer.size() + platform::kCopyAlignment);
   // The reader, if any, has stopped before the cut or the repair.
-  if (!StripBlocksReadingAhead(pass, kernel, std::span(kept.get(), pass.buffer.size())) || !FinishPass(pass))
+  if (!StripBlocksReadingAhead(pass, kernel, kept.span()) || !FinishPass(pass))
     RepairAfterStop(pass);
   // Also a signal that came during the repair is named.
   if (pass.StopRequested()) pass.report.signal_number = pass.options.stop->signal_number;
@@ -295,9 +299,9 @@ PassReport StripPass(StripTarget& target, const CharTable& table, const StripOpt
   if (!pre.ok()) return Refused(pre);
   PassReport report;
   const std::size_t size = BlockSize(options, pre);
-  const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[size]);
+  const platform::IoBuffer block(size);
   StripJournal journal(target, table, pre.size, pre.copy_area_bytes, pre.durable);
-  const PassContext pass{target, table, options, pre, std::span(block.get(), size), journal, report};
+  const PassContext pass{target, table, options, pre, block.span(), journal, report};
   if (!StripSmallFile(pass, options.kernel.strip)) RunPass(pass, options.kernel.strip);
   return report;
 }
@@ -319,9 +323,9 @@ PassReport ResumePass(StripTarget& target, const StripRecord& record, const Stri
   report.changed = true;
   report.layout = {.stripped_end = record.write_at, .next_to_read = record.read_at};
   const std::size_t size = BlockSize(options, pre);
-  const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[size]);
+  const platform::IoBuffer block(size);
   StripJournal journal(target, table, pre.size, pre.copy_area_bytes, pre.durable);
-  const PassContext pass{target, table, options, pre, std::span(block.get(), size), journal, report};
+  const PassContext pass{target, table, options, pre, block.span(), journal, report};
   if (const int error = journal.Resume(record)) {
     Fail(report, journal.failed_call(), error);
     report.record_kept = true;

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/io_buffer.h"
+
 namespace quelbix {
 
 namespace {
@@ -34,9 +36,10 @@ int WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 
 StreamReport StripStream(int in_fd, int out_fd, const CharTable& table, StripKernel kernel) {
   StreamReport report;
-  const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[kStreamBlock]);
+  const platform::IoBuffer buffer(kStreamBlock);
+  std::uint8_t* const block = buffer.data();
   for (;;) {
-    const ssize_t got = ReadSome(in_fd, block.get(), kStreamBlock);
+    const ssize_t got = ReadSome(in_fd, block, kStreamBlock);
     if (got < 0) {
       report.failed_call = "read";
       report.error = errno;
@@ -44,8 +47,8 @@ StreamReport StripStream(int in_fd, int out_fd, const CharTable& table, StripKer
     }
     if (got == 0) return report;
     report.read_bytes += static_cast<std::uint64_t>(got);
-    const std::size_t kept = kernel(block.get(), static_cast<std::size_t>(got), block.get(), table);
-    if (const int error = WriteAll(out_fd, block.get(), kept)) {
+    const std::size_t kept = kernel(block, static_cast<std::size_t>(got), block, table);
+    if (const int error = WriteAll(out_fd, block, kept)) {
       report.failed_call = "write";
       report.error = error;
       return report;

@@ -4,8 +4,11 @@
 // nibble lookup with vpshufb, one pshufb per lane from the 8-byte shuffle
 // tables that packs each 8-byte group to its front, then four 8-byte stores
 // whose offsets are prefix popcounts of the mask (so only one add per 32
-// bytes is serial). A group kept whole, as most of text is, is stored as it
-// is, and one dropped whole not at all.
+// bytes is serial). The bytes go in runs of 256 classified together: a run
+// kept whole, as most of clean text is, is stored as it is; any other is
+// compacted without a branch per group. Text with a byte to drop every few
+// hundred (an accent, a control byte) made a branch per group mispredict so
+// often that it halved the speed.
 // Only the functions carry the target.
 #include "filter/kernels/strip_kernel.h"
 
@@ -67,15 +70,28 @@ QUELBIX_TARGET_AVX2 std::size_t Compact32(__m256i x, std::uint32_t mask, std::ui
   return Count(mask);
 }
 
-// Compact32, with the common cases first: a group kept whole is one store,
-// a group dropped whole none.
-QUELBIX_TARGET_AVX2 std::size_t Keep32(__m256i x, std::uint32_t mask, std::uint8_t* out) {
-  if (mask == 0xffffffffu) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), x);
-    return 32;
+constexpr std::size_t kGroupsPerRun = 8;
+constexpr std::size_t kRunBytes = kGroupsPerRun * 32;
+
+// The kept bytes of in[0, kRunBytes) at out; returns how many. Every group is
+// loaded before any store, and the stores stay below out + kRunBytes.
+QUELBIX_TARGET_AVX2 std::size_t KeepRun(const Classifier& c, const std::uint8_t* in, std::uint8_t* out) {
+  __m256i x[kGroupsPerRun];
+  std::uint32_t mask[kGroupsPerRun];
+  std::uint32_t all = 0xffffffffu;
+  for (std::size_t g = 0; g < kGroupsPerRun; ++g) {
+    x[g] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * g));
+    mask[g] = Classify(c, x[g]);
+    all &= mask[g];
   }
-  if (mask == 0) return 0;
-  return Compact32(x, mask, out);
+  if (all == 0xffffffffu) {
+    for (std::size_t g = 0; g < kGroupsPerRun; ++g)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * g), x[g]);
+    return kRunBytes;
+  }
+  std::size_t kept = 0;
+  for (std::size_t g = 0; g < kGroupsPerRun; ++g) kept += Compact32(x[g], mask[g], out + kept);
+  return kept;
 }
 
 }  // namespace
@@ -88,11 +104,13 @@ __attribute__((target(QUELBIX_AVX2_TARGET))) std::size_t StripBlockAvx2(const st
   const Classifier classifier = MakeClassifier(strip_x86::MakeNibbleBitmap(table));
   std::size_t kept = 0;
   std::size_t i = 0;
-  // Each 32-byte group is loaded before anything is stored over it, and the
-  // stores end at out + kept + 32 <= out + i + 32.
+  // Each group is loaded before anything is stored over it, and the stores
+  // end at out + kept + 32 <= out + i + 32 (in place, they never reach bytes
+  // not loaded yet).
+  for (; i + kRunBytes <= n; i += kRunBytes) kept += KeepRun(classifier, in + i, out + kept);
   for (; i + 32 <= n; i += 32) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-    kept += Keep32(x, Classify(classifier, x), out + kept);
+    kept += Compact32(x, Classify(classifier, x), out + kept);
   }
   if (i < n) {
     // The last 32 bytes, overlapping the ones done (in place, those may be
