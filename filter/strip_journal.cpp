@@ -71,6 +71,21 @@ int StripJournal::Copy(std::uint64_t from, std::uint64_t length, StripRecord& ne
   return 0;
 }
 
+// A write that stays behind the read position needs no copy, but without
+// one its record holds only up to the read position: short writes that trail
+// it closely (between holes, say) would need a record, and its syncs, each
+// time they had used up the gap. So the record covers a copy area's worth
+// ahead where it can; where the copy fails (an unreadable spot, no space),
+// it goes without, as before.
+void StripJournal::CopyAhead(std::uint64_t from, std::uint64_t length, StripRecord& next) {
+  if (!active_) return;  // the first record, saved before the file may grow, comes with its write
+  if (Copy(from, length, next) == 0) return;
+  next.copy_at = kCopyInRecord;
+  next.copy_length = 0;
+  next.inline_copy.clear();
+  failed_call_ = nullptr;
+}
+
 int StripJournal::Save(StripRecord next) {
   next.sequence = record_.sequence + 1;
   image_.Put(next);
@@ -122,6 +137,9 @@ int StripJournal::MoveUp(std::uint64_t read_at, std::uint64_t write_at, std::uin
     if (!active_ && length > kInlineCopyBytes)
       if (const int error = Save(next)) return error;
     if (const int error = Copy(read_at, length, next)) return error;
+  } else if (const std::uint64_t ahead = std::min(original_length_, write_at + copy_area_bytes_);
+             ahead > read_at && ahead - read_at > kInlineCopyBytes) {
+    CopyAhead(read_at, ahead - read_at, next);
   }
   // The writes the record before vouched for, and the copy, reach the disk
   // before the record that counts on them.

@@ -67,6 +67,7 @@ class StripJournal {
   // The copy area that a record whose copy lies at copy_at leaves free.
   int AreaAfter(std::uint64_t copy_at) const;
   int Copy(std::uint64_t from, std::uint64_t length, StripRecord& next);
+  void CopyAhead(std::uint64_t from, std::uint64_t length, StripRecord& next);
   int Fail(const char* call, int error);
 
   StripTarget& target_;

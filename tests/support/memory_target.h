@@ -104,7 +104,8 @@ class MemoryTarget : public StripTarget {
   }
   int SaveRecord(std::span<const std::uint8_t> image) override {
     if (KilledNow()) throw Killed{};
-    if (fail_record_saves_from >= 0 && record_saves_++ >= fail_record_saves_from) return EIO;
+    const int save = record_saves_++;
+    if (fail_record_saves_from >= 0 && save >= fail_record_saves_from) return EIO;
     record_.assign(image.begin(), image.end());
     return 0;
   }
@@ -122,6 +123,7 @@ class MemoryTarget : public StripTarget {
   int fail_record_saves_from = -1;  // record saves from this one on fail with EIO
   bool fail_copies = false;          // copies within the file fail with ENOSPC
   int writes() const { return writes_; }
+  int record_saves() const { return record_saves_; }
   int truncates() const { return truncates_; }
 
  private:
