@@ -170,9 +170,11 @@ void RecordImage::Put(const StripRecord& record) {
 }
 
 bool RecordFitsFile(const StripRecord& record, const platform::FileIdentity& file, std::uint64_t length) {
-  if (record.file.file_system != file.file_system || record.file.inode != file.inode ||
-      record.file.generation != file.generation)
-    return false;
+  // The file system is not compared: the record is the file's own attribute,
+  // or a state file whose name holds it already, and XFS names its file
+  // system after the device, which changes when a disk comes back on another
+  // loop device or port.
+  if (record.file.inode != file.inode || record.file.generation != file.generation) return false;
   // Cut already, but the record not yet removed.
   if (record.ReadAll() && length == record.write_at) return true;
   return length >= record.original_length && length <= record.FileEndWithCopies();

@@ -5,8 +5,10 @@
 // a remount: the next run leaves exactly the stripped original. The seed is
 // printed; QUELBIX_TEST_SEED repeats a run.
 #include <gtest/gtest.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -88,6 +90,68 @@ TEST_P(PowerCutTest, TheNextRunAfterARemountFinishesExactly) {
       EXPECT_TRUE(ReadFile(path) == Filtered(original, DefaultSet())) << "the file is not the stripped original";
     }
   }
+}
+
+// The file system's id, as statfs gives it.
+std::string FileSystemId(const std::string& point) {
+  struct statfs info {};
+  if (::statfs(point.c_str(), &info) != 0) return "";
+  std::uint64_t id = 0;
+  std::memcpy(&id, &info.f_fsid, sizeof id);
+  return std::to_string(id);
+}
+
+// A loop device held for the life of the test, so that the next mount gets
+// another one.
+class HeldLoopDevice {
+ public:
+  explicit HeldLoopDevice(const std::string& image) {
+    WriteFile(image, Bytes(1 << 20, 0));
+    const std::string shown = image + ".device";
+    testing::ChildOptions options;
+    options.args = {"-f", "--show", image};
+    options.output_path = shown;
+    if (Child("/usr/sbin/losetup", options).Wait() != 0) return;
+    const Bytes text = ReadFile(shown);
+    device_.assign(text.begin(), std::find(text.begin(), text.end(), '\n'));
+  }
+  ~HeldLoopDevice() {
+    if (device_.empty()) return;
+    testing::ChildOptions options;
+    options.args = {"-d", device_};
+    Child("/usr/sbin/losetup", options).Wait();
+  }
+  HeldLoopDevice(const HeldLoopDevice&) = delete;
+  HeldLoopDevice& operator=(const HeldLoopDevice&) = delete;
+  bool held() const { return !device_.empty(); }
+
+ private:
+  std::string device_;
+};
+
+// XFS names its file system after the device: a disk that comes back on
+// another one still has its record, and the next run finishes the strip.
+TEST_F(PowerCutTest, ARecordHoldsWhenTheDiskComesBackOnAnotherDevice) {
+  const std::string image = dir_ / "disk.img";
+  const std::string point = dir_ / "disk";
+  LoopMount disk(image, point, "/usr/sbin/mkfs.xfs", {"-q", "-f"}, 512 << 20);
+  ASSERT_TRUE(disk.mounted());
+  const std::string path = point + "/file";
+  const Bytes original = testing::LettersDropping(kFileBytes, 25, 7);
+  WriteFile(path, original);
+  // The cut fails, so the run ends with the stripped bytes and the record.
+  std::vector<std::string> args = {"-f", "-qq", "-o", "/dev/null", "-e", "trace=ftruncate",
+                                   "-e", "inject=ftruncate:error=EIO:when=1+", Program(), path};
+  EXPECT_EQ(Child("/usr/bin/strace", Options(args, {"ASAN_OPTIONS=detect_leaks=0"})).Wait(), 1) << Output();
+  const std::string id_before = FileSystemId(point);
+  ASSERT_TRUE(disk.Unmount());
+  const HeldLoopDevice other(dir_ / "other.img");
+  ASSERT_TRUE(other.held());
+  ASSERT_TRUE(LoopMount::Mount(image, point));
+  disk.Remounted();
+  ASSERT_NE(FileSystemId(point), id_before) << "the disk came back with the same id: nothing to test";
+  EXPECT_EQ(Run(path), 0) << Output();
+  EXPECT_TRUE(ReadFile(path) == Filtered(original, DefaultSet())) << "the file is not the stripped original";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -234,6 +234,7 @@ TEST(StripRecordTest, ARecordFitsOnlyItsOwnFileAtALengthAStripCanLeave) {
   EXPECT_FALSE(RecordFitsFile(record, {1, 2, 3, 0}, 700));
   EXPECT_FALSE(RecordFitsFile(record, {1, 9, 3, 0}, 1000)) << "another inode";
   EXPECT_FALSE(RecordFitsFile(record, {1, 2, 4, 0}, 1000)) << "a reused inode number";
+  EXPECT_TRUE(RecordFitsFile(record, {7, 2, 3, 0}, 1000)) << "the same disk on another device";
 }
 
 }  // namespace
