@@ -8,6 +8,10 @@ namespace quelbix {
 
 namespace {
 
+// Records for writes that trail the read position copy ahead only while the
+// gap is below this share of the copy area.
+constexpr std::uint64_t kCopyAheadBelowGapShare = 32;
+
 CharTable ZeroOrOne(const CharTable& table) {
   CharTable bits{};
   for (std::size_t value = 0; value < table.size(); ++value) bits[value] = table[value] != 0 ? 1 : 0;
@@ -74,9 +78,11 @@ int StripJournal::Copy(std::uint64_t from, std::uint64_t length, StripRecord& ne
 // A write that stays behind the read position needs no copy, but without
 // one its record holds only up to the read position: short writes that trail
 // it closely (between holes, say) would need a record, and its syncs, each
-// time they had used up the gap. So the record covers a copy area's worth
-// ahead where it can; where the copy fails (an unreadable spot, no space),
-// it goes without, as before.
+// time they had used up the gap. So while the gap is narrow, the record
+// covers a copy area's worth ahead where it can; where the copy fails (an
+// unreadable spot, no space), it goes without, as before. Where the gap is
+// wide, a record lasts long without a copy, and the copy, written out as
+// the writes are, would cost more than the records it saves.
 void StripJournal::CopyAhead(std::uint64_t from, std::uint64_t length, StripRecord& next) {
   if (!active_) return;  // the first record, saved before the file may grow, comes with its write
   if (Copy(from, length, next) == 0) return;
@@ -138,7 +144,8 @@ int StripJournal::MoveUp(std::uint64_t read_at, std::uint64_t write_at, std::uin
       if (const int error = Save(next)) return error;
     if (const int error = Copy(read_at, length, next)) return error;
   } else if (const std::uint64_t ahead = std::min(original_length_, write_at + copy_area_bytes_);
-             ahead > read_at && ahead - read_at > kInlineCopyBytes) {
+             read_at - write_at < copy_area_bytes_ / kCopyAheadBelowGapShare && ahead > read_at &&
+             ahead - read_at > kInlineCopyBytes) {
     CopyAhead(read_at, ahead - read_at, next);
   }
   // The writes the record before vouched for, and the copy, reach the disk

@@ -101,32 +101,38 @@ std::string FileSystemId(const std::string& point) {
   return std::to_string(id);
 }
 
-// A loop device held for the life of the test, so that the next mount gets
-// another one.
-class HeldLoopDevice {
+// The device mounted at point, as findmnt names it ("/dev/loop3").
+std::string DeviceAt(const std::string& point, const std::string& scratch) {
+  testing::ChildOptions options;
+  options.args = {"-n", "-o", "SOURCE", point};
+  options.output_path = scratch;
+  if (Child("/usr/bin/findmnt", options).Wait() != 0) return "";
+  const Bytes text = ReadFile(scratch);
+  return {text.begin(), std::find(text.begin(), text.end(), '\n')};
+}
+
+// A loop device taken for the life of the test, so that the next mount gets
+// another one. Another test may have taken it first, which serves as well.
+class TakenLoopDevice {
  public:
-  explicit HeldLoopDevice(const std::string& image) {
+  TakenLoopDevice(const std::string& device, const std::string& image) : device_(device) {
     WriteFile(image, Bytes(1 << 20, 0));
-    const std::string shown = image + ".device";
     testing::ChildOptions options;
-    options.args = {"-f", "--show", image};
-    options.output_path = shown;
-    if (Child("/usr/sbin/losetup", options).Wait() != 0) return;
-    const Bytes text = ReadFile(shown);
-    device_.assign(text.begin(), std::find(text.begin(), text.end(), '\n'));
+    options.args = {device, image};
+    taken_ = !device.empty() && Child("/usr/sbin/losetup", options).Wait() == 0;
   }
-  ~HeldLoopDevice() {
-    if (device_.empty()) return;
+  ~TakenLoopDevice() {
+    if (!taken_) return;
     testing::ChildOptions options;
     options.args = {"-d", device_};
     Child("/usr/sbin/losetup", options).Wait();
   }
-  HeldLoopDevice(const HeldLoopDevice&) = delete;
-  HeldLoopDevice& operator=(const HeldLoopDevice&) = delete;
-  bool held() const { return !device_.empty(); }
+  TakenLoopDevice(const TakenLoopDevice&) = delete;
+  TakenLoopDevice& operator=(const TakenLoopDevice&) = delete;
 
  private:
   std::string device_;
+  bool taken_ = false;
 };
 
 // XFS names its file system after the device: a disk that comes back on
@@ -144,9 +150,10 @@ TEST_F(PowerCutTest, ARecordHoldsWhenTheDiskComesBackOnAnotherDevice) {
                                    "-e", "inject=ftruncate:error=EIO:when=1+", Program(), path};
   EXPECT_EQ(Child("/usr/bin/strace", Options(args, {"ASAN_OPTIONS=detect_leaks=0"})).Wait(), 1) << Output();
   const std::string id_before = FileSystemId(point);
+  const std::string device = DeviceAt(point, dir_ / "findmnt.out");
+  ASSERT_FALSE(device.empty());
   ASSERT_TRUE(disk.Unmount());
-  const HeldLoopDevice other(dir_ / "other.img");
-  ASSERT_TRUE(other.held());
+  const TakenLoopDevice taken(device, dir_ / "other.img");
   ASSERT_TRUE(LoopMount::Mount(image, point));
   disk.Remounted();
   ASSERT_NE(FileSystemId(point), id_before) << "the disk came back with the same id: nothing to test";

@@ -202,12 +202,13 @@ void ExpectNextRunFinishes(MemoryTarget& target, const Bytes& original, const Ch
 // Neither moving the rest down nor filling the gap works: the record the
 // pass kept up to there says where the allowed bytes are.
 // Once the gap is wider than a write, the writes trail the read position.
-// Their records reach a copy area ahead of the write position, not just up
-// to the read position: else each gap's worth of writes needs a record.
+// While the gap is narrow against the copy area, their records reach a copy
+// area ahead of the write position, not just up to the read position: else
+// each gap's worth of writes needs a record.
 TEST(StripPassTest, WritesThatTrailTheReadsNeedARecordOnlyEveryCopyArea) {
-  constexpr std::uint64_t kCopyArea = 64 << 10;
+  constexpr std::uint64_t kCopyArea = 1 << 20;
   constexpr std::size_t kGap = 2 * kBlock;
-  const Bytes content = Concat({Bytes(kGap, 0x01), Bytes(1 << 20, 'a'), Bytes(kBlock, 0x02), Bytes(kBlock, 'b')});
+  const Bytes content = Concat({Bytes(kGap, 0x01), Bytes(4 << 20, 'a'), Bytes(kBlock, 0x02), Bytes(kBlock, 'b')});
   const CharTable table = DefaultSet();
   MemoryTarget target(content);
   StripOptions options(ActiveKernel());
@@ -216,8 +217,8 @@ TEST(StripPassTest, WritesThatTrailTheReadsNeedARecordOnlyEveryCopyArea) {
   options.durable_copy_area_bytes = kCopyArea;
   ASSERT_EQ(StripPass(target, table, options).status, PassStatus::kDone);
   EXPECT_EQ(target.content(), Filtered(content, table));
-  // A record per gap's worth would be 1 MiB / 8 KiB = 128.
-  EXPECT_LE(target.record_saves(), static_cast<int>(2 * (1 << 20) / (kCopyArea - kGap) + 4));
+  // A record per gap's worth would be 4 MiB / 8 KiB = 512.
+  EXPECT_LE(target.record_saves(), static_cast<int>(2 * (4 << 20) / (kCopyArea - kGap) + 4));
 }
 
 TEST(StripPassTest, AGapThatCanBeNeitherClosedNorFilledKeepsTheRecord) {
