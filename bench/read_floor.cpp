@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "filter/check_file.h"
 #include "platform/io_buffer.h"

@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 #include "platform/io_buffer.h"
 
@@ -109,7 +108,7 @@ inline int RewriteKeeping(const char* path, std::size_t block, std::uint64_t kep
   // the strip puts its kept bytes: at WriteStart(written), aligned as the file
   // offset is. Past the bytes read, zeros.
   const platform::IoBuffer buffer(block + platform::kCopyAlignment);
-  std::memset(buffer.data(), 0, buffer.size());
+  std::memset(buffer.data() + block, 0, platform::kCopyAlignment);
   std::uint64_t read = 0, written = 0;
   int error = 0;
   for (;;) {

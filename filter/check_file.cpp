@@ -5,7 +5,6 @@
 #include <fcntl.h>
 
 #include <cerrno>
-#include <memory>
 
 #include "filter/record_place.h"
 #include "platform/io_buffer.h"

@@ -5,7 +5,7 @@
 // a remount: the next run leaves exactly the stripped original. The seed is
 // printed; QUELBIX_TEST_SEED repeats a run.
 #include <gtest/gtest.h>
-#include <sys/statfs.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/posix_file.h"
 #include "settings/char_table.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_sandbox.h"
@@ -92,13 +93,11 @@ TEST_P(PowerCutTest, TheNextRunAfterARemountFinishesExactly) {
   }
 }
 
-// The file system's id, as statfs gives it.
-std::string FileSystemId(const std::string& point) {
-  struct statfs info {};
-  if (::statfs(point.c_str(), &info) != 0) return "";
-  std::uint64_t id = 0;
-  std::memcpy(&id, &info.f_fsid, sizeof id);
-  return std::to_string(id);
+// The file system's id, as the strip reads it; 0 when the folder cannot be
+// opened.
+std::uint64_t FileSystemId(const std::string& point) {
+  const platform::PosixFile folder = platform::PosixFile::Open(point.c_str(), O_RDONLY | O_DIRECTORY);
+  return folder.IsOpen() ? folder.FileSystem().id : 0;
 }
 
 // The device mounted at point, as findmnt names it ("/dev/loop3").
@@ -149,7 +148,7 @@ TEST_F(PowerCutTest, ARecordHoldsWhenTheDiskComesBackOnAnotherDevice) {
   std::vector<std::string> args = {"-f", "-qq", "-o", "/dev/null", "-e", "trace=ftruncate",
                                    "-e", "inject=ftruncate:error=EIO:when=1+", Program(), path};
   EXPECT_EQ(Child("/usr/bin/strace", Options(args, {"ASAN_OPTIONS=detect_leaks=0"})).Wait(), 1) << Output();
-  const std::string id_before = FileSystemId(point);
+  const std::uint64_t id_before = FileSystemId(point);
   const std::string device = DeviceAt(point, dir_ / "findmnt.out");
   ASSERT_FALSE(device.empty());
   ASSERT_TRUE(disk.Unmount());
