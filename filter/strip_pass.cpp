@@ -85,6 +85,12 @@ bool PassHole(const PassContext& pass, const ByteRange& hole) {
 // Writes a block's kept bytes behind the read position.
 bool PutKept(const PassContext& pass, std::span<const std::uint8_t> block, std::span<const std::uint8_t> kept) {
   FileLayout& at = pass.report.layout;
+  // Another program may have cut the file since the block was read: a write
+  // (or the record's copy) would then make it grow back.
+  if (const platform::Position size = pass.target.Size(); size.ok() && size.value < at.next_to_read + block.size()) {
+    pass.NoteCutByAnother(size.value);
+    return false;
+  }
   if (const int error = pass.pre.reservation.Before(pass.target, at.stripped_end, at.stripped_end + kept.size(),
                                                     at.next_to_read + block.size())) {
     Fail(pass.report, "reserve", error);
