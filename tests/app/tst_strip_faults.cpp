@@ -518,6 +518,7 @@ TEST_F(StripFaultTest, AnUnreadableBlockIsLeftInPlaceBehindFiller) {
   const std::string marker = "QUELBIX-BAD-BLOCK-MARKER";
   for (std::size_t i = 0; i < 4096; ++i) original[bad + i] = static_cast<std::uint8_t>(marker[i % marker.size()]);
   std::filesystem::create_directories(mount_point);
+  ASSERT_TRUE(testing::EnterOwnMountNamespace());
   // mount(8) sets up the loop device and frees it again on umount.
   ASSERT_EQ(Run("/bin/mount", {"-o", "loop", image, mount_point}), 0) << Output();
   const std::string path = mount_point + "/file";

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -54,6 +55,23 @@ inline std::uint64_t AllocatedBytes(const std::string& path) {
   return static_cast<std::uint64_t>(info.st_blocks) * 512;
 }
 
+// Moves the process into a mount namespace of its own, once, before its
+// first mount. Another test's `unshare --mount` copies every mount it can
+// see, and such a copy of a disk whose power was cut keeps its shut-down
+// file system alive: mounting the image again would then hand back that
+// same file system, which answers every call with EIO. The namespace's
+// mounts go with the process.
+inline bool EnterOwnMountNamespace() {
+  static const bool entered = [] {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      ADD_FAILURE() << "cannot have a mount namespace of the test's own: " << std::strerror(errno);
+      return false;
+    }
+    return true;
+  }();
+  return entered;
+}
+
 // A mount for the life of the test, lazily detached at the end.
 class ScopedMount {
  public:
@@ -61,6 +79,7 @@ class ScopedMount {
               const char* source = nullptr)
       : point_(point) {
     std::filesystem::create_directories(point);
+    if (!EnterOwnMountNamespace()) return;
     mounted_ = ::mount(source ? source : type, point.c_str(), type, 0, options) == 0;
     if (!mounted_) error_ = std::strerror(errno);
   }
@@ -90,6 +109,7 @@ class LoopMount {
     options.args = std::move(mkfs_options);
     if (Child(mkfs, options).Wait() != 0) return;
     std::filesystem::create_directories(point);
+    if (!EnterOwnMountNamespace()) return;
     // mount(8) sets up the loop device, and umount frees it again.
     mounted_ = Mount(image, point);
   }
