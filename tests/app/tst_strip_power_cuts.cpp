@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <random>
 #include <thread>
@@ -158,6 +159,39 @@ TEST_F(PowerCutTest, ARecordHoldsWhenTheDiskComesBackOnAnotherDevice) {
   ASSERT_NE(FileSystemId(point), id_before) << "the disk came back with the same id: nothing to test";
   EXPECT_EQ(Run(path), 0) << Output();
   EXPECT_TRUE(ReadFile(path) == Filtered(original, DefaultSet())) << "the file is not the stripped original";
+}
+
+// The program's path, as /proc says; empty once it has ended.
+std::string ProgramOf(pid_t pid) {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
+}
+
+// Another test's unshare --mount, which copies the mounts it can see, while
+// the disk is mounted: its copy must not keep the disk's file system alive,
+// or the remount after a power cut gets that shut-down one back, where every
+// call fails (EIO).
+TEST_F(PowerCutTest, ARemountAfterAPowerCutIsFreshThoughAnotherTestCopiedTheMounts) {
+  const std::string image = dir_ / "disk.img";
+  const std::string point = dir_ / "disk";
+  LoopMount disk(image, point, "/usr/sbin/mkfs.xfs", {"-q", "-f"}, 512 << 20);
+  ASSERT_TRUE(disk.mounted());
+  const std::string path = point + "/file";
+  const Bytes content(4096, 'a');
+  WriteFile(path, content);
+  ::sync();
+  testing::ChildOptions options;
+  options.args = {"--mount=" + testing::StartingMountNamespace(), "/usr/bin/unshare", "--mount", "--propagation",
+                  "private", "/bin/sleep", "60"};
+  Child other_test("/usr/bin/nsenter", options);
+  ASSERT_TRUE(testing::PollUntil([&] { return ProgramOf(other_test.pid()).ends_with("/sleep"); }))
+      << "the other namespace was not made";
+  ASSERT_EQ(testing::CutPower(point, testing::kLogFlush), 0) << std::strerror(errno);
+  ASSERT_TRUE(disk.Unmount());
+  ASSERT_TRUE(LoopMount::Mount(image, point));
+  disk.Remounted();
+  EXPECT_EQ(Run(path), 0) << Output();
+  EXPECT_TRUE(ReadFile(path) == content) << "the remounted disk does not give the file back";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -61,8 +61,15 @@ inline std::uint64_t AllocatedBytes(const std::string& path) {
 // file system alive: mounting the image again would then hand back that
 // same file system, which answers every call with EIO. The namespace's
 // mounts go with the process.
+// The namespace the process started in stays open, for StartingMountNamespace.
+inline int& StartingMountNamespaceFd() {
+  static int fd = -1;
+  return fd;
+}
+
 inline bool EnterOwnMountNamespace() {
   static const bool entered = [] {
+    StartingMountNamespaceFd() = ::open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
       ADD_FAILURE() << "cannot have a mount namespace of the test's own: " << std::strerror(errno);
       return false;
@@ -70,6 +77,14 @@ inline bool EnterOwnMountNamespace() {
     return true;
   }();
   return entered;
+}
+
+// A path that names the mount namespace the process started in, where the
+// other tests' programs run (for nsenter --mount=PATH); empty before
+// EnterOwnMountNamespace.
+inline std::string StartingMountNamespace() {
+  if (StartingMountNamespaceFd() < 0) return "";
+  return "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(StartingMountNamespaceFd());
 }
 
 // A mount for the life of the test, lazily detached at the end.
