@@ -14,7 +14,6 @@ ReadAhead::ReadAhead(StripTarget& target, HoleCursor& holes, ByteRange range, st
     : target_(target),
       holes_(holes),
       range_(range),
-      block_size_(block_size),
       stops_at_start_(platform::StopSignalCount()) {
   for (Slot& slot : slots_) slot.buffer = std::make_unique<platform::IoBuffer>(block_size);
   // Started with every signal blocked, so that none can reach the new thread

@@ -54,7 +54,6 @@ class ReadAhead final : public BlockSource {
   StripTarget& target_;
   HoleCursor& holes_;
   const ByteRange range_;
-  const std::size_t block_size_;
   std::array<Slot, kSlots> slots_;
   std::mutex lock_;
   std::condition_variable changed_;
