@@ -52,29 +52,35 @@ struct PowerCutCase {
 class PowerCutTest : public testing::ProgramSandbox, public ::testing::WithParamInterface<PowerCutCase> {
  protected:
   int Run(const std::string& path) { return Child(Program(), Options({path})).Wait(); }
+  // A 512 MiB disk of the test's own, made with mkfs and mounted at point_.
+  LoopMount Disk(const char* mkfs, const std::vector<std::string>& options) {
+    return LoopMount(image_, point_, mkfs, options, 512 << 20);
+  }
+  LoopMount XfsDisk() { return Disk("/usr/sbin/mkfs.xfs", {"-q", "-f"}); }
+
+  const std::string image_ = dir_ / "disk.img";
+  const std::string point_ = dir_ / "disk";
+  const std::string path_ = point_ + "/file";
 };
 
 TEST_P(PowerCutTest, TheNextRunAfterARemountFinishesExactly) {
   const PowerCutCase& c = GetParam();
-  const std::string image = dir_ / "disk.img";
-  const std::string point = dir_ / "disk";
-  LoopMount disk(image, point, c.mkfs, c.mkfs_options, 512 << 20);
+  LoopMount disk = Disk(c.mkfs, c.mkfs_options);
   ASSERT_TRUE(disk.mounted());
   std::mt19937 random(testing::TrialSeed() + static_cast<std::uint32_t>(std::hash<std::string>{}(c.name)));
-  const std::string path = point + "/file";
   int trial = 0;
   for (const std::size_t every : {std::size_t{25}, std::size_t{1000}, std::size_t{0}}) {
     const Bytes original = every == 0 ? testing::RandomBytes(kFileBytes, random()) : testing::LettersDropping(kFileBytes, every, random());
-    WriteFile(path, original);
+    WriteFile(path_, original);
     ::sync();
     const auto start = Clock::now();
-    ASSERT_EQ(Run(path), 0) << Output();
+    ASSERT_EQ(Run(path_), 0) << Output();
     const long full = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
     for (int i = 0; i < kTrials; ++i, ++trial) {
       SCOPED_TRACE("trial " + std::to_string(trial) + " (one drop in " + std::to_string(every) + ")");
-      WriteFile(path, original);
+      WriteFile(path_, original);
       ::sync();
-      Child strip(Program(), Options({path}));
+      Child strip(Program(), Options({path_}));
       std::uniform_int_distribution<long> instant(0, full);
       if (c.during_repair) {
         std::this_thread::sleep_for(std::chrono::microseconds(instant(random) / 2));
@@ -83,13 +89,13 @@ TEST_P(PowerCutTest, TheNextRunAfterARemountFinishesExactly) {
       } else {
         std::this_thread::sleep_for(std::chrono::microseconds(instant(random)));
       }
-      ASSERT_EQ(testing::CutPower(point, c.flags), 0) << std::strerror(errno);
+      ASSERT_EQ(testing::CutPower(point_, c.flags), 0) << std::strerror(errno);
       strip.Wait();
       ASSERT_TRUE(disk.Unmount());
-      ASSERT_TRUE(LoopMount::Mount(image, point));
+      ASSERT_TRUE(LoopMount::Mount(image_, point_));
       disk.Remounted();
-      EXPECT_EQ(Run(path), 0) << Output();
-      EXPECT_TRUE(ReadFile(path) == Filtered(original, DefaultSet())) << "the file is not the stripped original";
+      EXPECT_EQ(Run(path_), 0) << Output();
+      EXPECT_TRUE(ReadFile(path_) == Filtered(original, DefaultSet())) << "the file is not the stripped original";
     }
   }
 }
@@ -138,27 +144,24 @@ class TakenLoopDevice {
 // XFS names its file system after the device: a disk that comes back on
 // another one still has its record, and the next run finishes the strip.
 TEST_F(PowerCutTest, ARecordHoldsWhenTheDiskComesBackOnAnotherDevice) {
-  const std::string image = dir_ / "disk.img";
-  const std::string point = dir_ / "disk";
-  LoopMount disk(image, point, "/usr/sbin/mkfs.xfs", {"-q", "-f"}, 512 << 20);
+  LoopMount disk = XfsDisk();
   ASSERT_TRUE(disk.mounted());
-  const std::string path = point + "/file";
   const Bytes original = testing::LettersDropping(kFileBytes, 25, 7);
-  WriteFile(path, original);
+  WriteFile(path_, original);
   // The cut fails, so the run ends with the stripped bytes and the record.
   std::vector<std::string> args = {"-f", "-qq", "-o", "/dev/null", "-e", "trace=ftruncate",
-                                   "-e", "inject=ftruncate:error=EIO:when=1+", Program(), path};
+                                   "-e", "inject=ftruncate:error=EIO:when=1+", Program(), path_};
   EXPECT_EQ(Child("/usr/bin/strace", Options(args, {"ASAN_OPTIONS=detect_leaks=0"})).Wait(), 1) << Output();
-  const std::uint64_t id_before = FileSystemId(point);
-  const std::string device = DeviceAt(point, dir_ / "findmnt.out");
+  const std::uint64_t id_before = FileSystemId(point_);
+  const std::string device = DeviceAt(point_, dir_ / "findmnt.out");
   ASSERT_FALSE(device.empty());
   ASSERT_TRUE(disk.Unmount());
   const TakenLoopDevice taken(device, dir_ / "other.img");
-  ASSERT_TRUE(LoopMount::Mount(image, point));
+  ASSERT_TRUE(LoopMount::Mount(image_, point_));
   disk.Remounted();
-  ASSERT_NE(FileSystemId(point), id_before) << "the disk came back with the same id: nothing to test";
-  EXPECT_EQ(Run(path), 0) << Output();
-  EXPECT_TRUE(ReadFile(path) == Filtered(original, DefaultSet())) << "the file is not the stripped original";
+  ASSERT_NE(FileSystemId(point_), id_before) << "the disk came back with the same id: nothing to test";
+  EXPECT_EQ(Run(path_), 0) << Output();
+  EXPECT_TRUE(ReadFile(path_) == Filtered(original, DefaultSet())) << "the file is not the stripped original";
 }
 
 // The program's path, as /proc says; empty once it has ended.
@@ -172,13 +175,10 @@ std::string ProgramOf(pid_t pid) {
 // or the remount after a power cut gets that shut-down one back, where every
 // call fails (EIO).
 TEST_F(PowerCutTest, ARemountAfterAPowerCutIsFreshThoughAnotherTestCopiedTheMounts) {
-  const std::string image = dir_ / "disk.img";
-  const std::string point = dir_ / "disk";
-  LoopMount disk(image, point, "/usr/sbin/mkfs.xfs", {"-q", "-f"}, 512 << 20);
+  LoopMount disk = XfsDisk();
   ASSERT_TRUE(disk.mounted());
-  const std::string path = point + "/file";
   const Bytes content(4096, 'a');
-  WriteFile(path, content);
+  WriteFile(path_, content);
   ::sync();
   testing::ChildOptions options;
   options.args = {"--mount=" + testing::StartingMountNamespace(), "/usr/bin/unshare", "--mount", "--propagation",
@@ -186,12 +186,12 @@ TEST_F(PowerCutTest, ARemountAfterAPowerCutIsFreshThoughAnotherTestCopiedTheMoun
   Child other_test("/usr/bin/nsenter", options);
   ASSERT_TRUE(testing::PollUntil([&] { return ProgramOf(other_test.pid()).ends_with("/sleep"); }))
       << "the other namespace was not made";
-  ASSERT_EQ(testing::CutPower(point, testing::kLogFlush), 0) << std::strerror(errno);
+  ASSERT_EQ(testing::CutPower(point_, testing::kLogFlush), 0) << std::strerror(errno);
   ASSERT_TRUE(disk.Unmount());
-  ASSERT_TRUE(LoopMount::Mount(image, point));
+  ASSERT_TRUE(LoopMount::Mount(image_, point_));
   disk.Remounted();
-  EXPECT_EQ(Run(path), 0) << Output();
-  EXPECT_TRUE(ReadFile(path) == content) << "the remounted disk does not give the file back";
+  EXPECT_EQ(Run(path_), 0) << Output();
+  EXPECT_TRUE(ReadFile(path_) == content) << "the remounted disk does not give the file back";
 }
 
 INSTANTIATE_TEST_SUITE_P(

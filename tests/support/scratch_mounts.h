@@ -55,36 +55,33 @@ inline std::uint64_t AllocatedBytes(const std::string& path) {
   return static_cast<std::uint64_t>(info.st_blocks) * 512;
 }
 
-// Moves the process into a mount namespace of its own, once, before its
-// first mount. Another test's `unshare --mount` copies every mount it can
-// see, and such a copy of a disk whose power was cut keeps its shut-down
-// file system alive: mounting the image again would then hand back that
-// same file system, which answers every call with EIO. The namespace's
-// mounts go with the process.
-// The namespace the process started in stays open, for StartingMountNamespace.
-inline int& StartingMountNamespaceFd() {
-  static int fd = -1;
-  return fd;
+// The process's own mount namespace, entered once, before its first mount.
+// Another test's `unshare --mount` copies every mount it can see, and such a
+// copy of a disk whose power was cut keeps its shut-down file system alive:
+// mounting the image again would then hand back that same file system, which
+// answers every call with EIO. The namespace's mounts go with the process.
+struct OwnMountNamespace {
+  bool entered = false;
+  int started_in = -1;  // the namespace the process started in, kept open
+};
+
+inline const OwnMountNamespace& EnterOwnMountNamespaceOnce() {
+  static const OwnMountNamespace own = [] {
+    OwnMountNamespace result;
+    result.started_in = ::open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
+    result.entered = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    if (!result.entered) ADD_FAILURE() << "cannot have a mount namespace of the test's own: " << std::strerror(errno);
+    return result;
+  }();
+  return own;
 }
 
-inline bool EnterOwnMountNamespace() {
-  static const bool entered = [] {
-    StartingMountNamespaceFd() = ::open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      ADD_FAILURE() << "cannot have a mount namespace of the test's own: " << std::strerror(errno);
-      return false;
-    }
-    return true;
-  }();
-  return entered;
-}
+inline bool EnterOwnMountNamespace() { return EnterOwnMountNamespaceOnce().entered; }
 
 // A path that names the mount namespace the process started in, where the
-// other tests' programs run (for nsenter --mount=PATH); empty before
-// EnterOwnMountNamespace.
+// other tests' programs run (for nsenter --mount=PATH).
 inline std::string StartingMountNamespace() {
-  if (StartingMountNamespaceFd() < 0) return "";
-  return "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(StartingMountNamespaceFd());
+  return "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(EnterOwnMountNamespaceOnce().started_in);
 }
 
 // A mount for the life of the test, lazily detached at the end.
