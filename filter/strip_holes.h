@@ -19,6 +19,10 @@
 
 namespace quelbix {
 
+// A hole shorter than this costs less to read as zeros, with the data
+// around it, than to seek past and handle on its own.
+inline constexpr std::uint64_t kShortestHoleToSkip = 64 << 10;
+
 // Calls each with the holes of [begin, end), front to back, until it returns
 // false. Returns 0, or the errno of a failed seek; a file that has become
 // shorter than end meanwhile simply has no holes past its end.

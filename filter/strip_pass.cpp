@@ -3,6 +3,7 @@
 #include "filter/strip_pass.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <span>
@@ -82,6 +83,51 @@ bool PassHole(const PassContext& pass, const ByteRange& hole) {
   return true;
 }
 
+// Where in a block's kept bytes the zeros of each hole read with it lie.
+struct KeptHoles {
+  std::array<ByteRange, kHolesWithinPiece> zeros{};
+  std::size_t count = 0;
+};
+
+// The kernel over a block that holds holes read as their zeros, one run of
+// data or zeros at a time, so that it is known where each hole's zeros land.
+std::size_t StripAroundHoles(StripKernel kernel, const Piece& piece, std::uint8_t* out, const CharTable& table,
+                             KeptHoles& kept_holes) {
+  const std::uint8_t* const data = piece.data.data();
+  std::size_t count = 0;
+  std::size_t from = 0;
+  for (const ByteRange& hole : piece.holes_within) {
+    const auto begin = static_cast<std::size_t>(hole.begin - piece.offset);
+    const auto end = static_cast<std::size_t>(hole.end - piece.offset);
+    count += kernel(data + from, begin - from, out + count, table);
+    const std::size_t zeros_at = count;
+    count += kernel(data + begin, end - begin, out + count, table);
+    kept_holes.zeros[kept_holes.count++] = {zeros_at, count};
+    from = end;
+  }
+  return count + kernel(data + from, piece.data.size() - from, out + count, table);
+}
+
+// After the kept bytes are written at write_at: the whole blocks that a
+// hole's zeros cover at their new place are made a hole again, so that the
+// file takes no more space than its result needs. Bytes that another
+// program wrote into a hole meanwhile are not zeros, and stay.
+void PunchMovedHoles(const PassContext& pass, std::span<const std::uint8_t> kept, std::uint64_t write_at,
+                     const KeptHoles& kept_holes) {
+  const std::uint64_t block = pass.pre.hole_block;
+  for (std::size_t i = 0; i < kept_holes.count; ++i) {
+    const ByteRange& zeros = kept_holes.zeros[i];
+    const std::uint64_t first = (write_at + zeros.begin + block - 1) / block * block;
+    const std::uint64_t last = (write_at + zeros.end) / block * block;
+    if (first >= last) continue;
+    const auto at = kept.begin() + static_cast<std::ptrdiff_t>(first - write_at);
+    if (std::any_of(at, at + static_cast<std::ptrdiff_t>(last - first), [](std::uint8_t b) { return b != 0; }))
+      continue;
+    // Where the punch fails, the same zeros stand written.
+    (void)pass.target.PunchHole(first, last - first);
+  }
+}
+
 // Writes a block's kept bytes behind the read position.
 bool PutKept(const PassContext& pass, std::span<const std::uint8_t> block, std::span<const std::uint8_t> kept) {
   FileLayout& at = pass.report.layout;
@@ -147,12 +193,16 @@ bool StripBlocks(const PassContext& pass, StripKernel kernel, BlockSource& sourc
     // The kept bytes lie aligned as the write position is: a copy that is
     // not aligned alike runs several times slower in the kernel.
     const std::span<std::uint8_t> out = kept.subspan(platform::WriteStart(at.stripped_end), block.size());
-    const std::size_t count = kernel(block.data(), block.size(), out.data(), pass.table);
+    KeptHoles kept_holes;
+    const std::size_t count = piece.holes_within.empty()
+                                  ? kernel(block.data(), block.size(), out.data(), pass.table)
+                                  : StripAroundHoles(kernel, piece, out.data(), pass.table, kept_holes);
     // Until something has been dropped, a fully kept block already stands
     // where it belongs.
     const bool in_place = at.stripped_end == at.next_to_read && count == block.size();
     if (count > 0 && !in_place) {
       if (!PutKept(pass, block, out.first(count))) return false;
+      PunchMovedHoles(pass, out.first(count), at.stripped_end, kept_holes);
       writeback.WroteUpTo(at.stripped_end + count);
     }
     at.next_to_read += block.size();
@@ -162,12 +212,10 @@ bool StripBlocks(const PassContext& pass, StripKernel kernel, BlockSource& sourc
 }
 
 // Reads ahead on a second thread where the file has more than one block to
-// read, no holes, and a thread can be had; else the pass reads each block
-// itself. Between holes the pieces are short, and handing each one over to
-// the other thread costs more than reading it.
+// read and a thread can be had; else the pass reads each block itself.
 bool StripBlocksReadingAhead(const PassContext& pass, StripKernel kernel, std::span<std::uint8_t> kept) {
   const ByteRange rest{pass.report.layout.next_to_read, pass.end()};
-  if (pass.options.read_ahead && !pass.pre.holes.any() && rest.size() > pass.buffer.size()) {
+  if (pass.options.read_ahead && rest.size() > pass.buffer.size()) {
     std::optional<ReadAhead> ahead;
     try {
       ahead.emplace(pass.target, pass.pre.holes, rest, pass.buffer.size());

@@ -13,8 +13,6 @@ std::string ByteCount(std::uint64_t count) { return std::to_string(count) + " by
 
 bool OutOfSpace(int error) { return error == ENOSPC || error == EDQUOT; }
 
-constexpr std::uint64_t kShortestHoleToSkip = 64 << 10;
-
 // How far a reservation reaches past the write it is for, where it may.
 constexpr std::uint64_t kReserveAhead = std::uint64_t{4} << 20;
 
@@ -97,6 +95,7 @@ void CheckSpace(StripTarget& target, const CharTable& table, const platform::Fil
     return;
   }
   const std::uint64_t block = std::max<std::uint64_t>(allocated.block, 1);
+  pre.hole_block = block;
   const bool nul_kept = table[0] != 0;
   const FillBound bound{nul_kept, !pre.holes.any() || !nul_kept || CanPunch(target, pre.holes, block), block};
   SpaceNeed need;
@@ -148,8 +147,8 @@ bool FitLimit(StripTarget& target, Preflight& pre) {
 
 void Prepare(StripTarget& target, const CharTable& table, const platform::FileSystemFacts& facts, Preflight& pre) {
   // Where NUL is dropped, a short hole's zeros cost less to read and drop
-  // than two seeks and a write of their own; where it is kept, every hole
-  // stays one.
+  // than two seeks of their own; where it is kept, every hole is told, to
+  // stay one.
   HoleCursorResult holes = OpenHoles(target, pre.size, table[0] != 0 ? 0 : kShortestHoleToSkip);
   if (holes.failed_call != nullptr) {
     pre.failed_call = holes.failed_call;

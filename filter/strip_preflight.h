@@ -50,6 +50,8 @@ struct Preflight {
   // in its order; a memory file system loses the file in a power cut anyway.
   bool durable = true;
   HoleCursor holes;
+  // The file system's block: a hole is made of whole ones.
+  std::uint64_t hole_block = 4096;
   HoleReservation reservation;
   // Why the pass must not start; the file is then unchanged.
   std::string refusal;

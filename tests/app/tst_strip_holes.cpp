@@ -14,6 +14,7 @@
 #include "tests/support/program_sandbox.h"
 #include "tests/support/scratch_mounts.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_like.h"
 
 namespace quelbix {
 namespace {
@@ -23,6 +24,7 @@ using testing::Bytes;
 using testing::Filtered;
 using testing::ReadFile;
 using testing::ScopedMount;
+using testing::LettersDropping;
 using testing::TextWithDrops;
 using testing::WriteSparse;
 
@@ -34,16 +36,26 @@ CharTable Table(bool nul_allowed) {
   return table;
 }
 
+// How the data between the holes reads.
+enum class Data {
+  kWithDrops,  // text with values to drop all through it
+  // a block that is dropped whole, then letters only: every hole moves down
+  // by exactly a block, and is one at its new place
+  kOneBlockDropped,
+};
+
 // A file of data and holes, front to back: each part is data of that many
 // bytes, or a hole of that many (negative).
-Bytes Layout(const std::vector<long>& parts) {
+Bytes Layout(const std::vector<long>& parts, Data kind) {
   Bytes content;
+  if (kind == Data::kOneBlockDropped) content.assign(4096, 0x01);
   std::uint32_t seed = 7;
   for (const long part : parts) {
+    const auto size = static_cast<std::size_t>(part < 0 ? -part : part);
     if (part < 0) {
-      content.resize(content.size() + static_cast<std::size_t>(-part), 0);
+      content.resize(content.size() + size, 0);
     } else {
-      const Bytes data = TextWithDrops(static_cast<std::size_t>(part), ++seed);
+      const Bytes data = kind == Data::kWithDrops ? TextWithDrops(size, ++seed) : LettersDropping(size, 2 * size, ++seed);
       content.insert(content.end(), data.begin(), data.end());
     }
   }
@@ -63,6 +75,7 @@ struct HoleCase {
   const char* name;
   std::vector<long> parts;
   bool nul_allowed;
+  Data data = Data::kWithDrops;
 };
 
 void PrintTo(const HoleCase& c, std::ostream* os) { *os << c.name << (c.nul_allowed ? ", NUL allowed" : ", NUL dropped"); }
@@ -104,7 +117,7 @@ TEST_P(SparseStripTest, GivesTheExactBytesAndNoMoreAllocationThanTheResultNeeds)
   const ScopedMount tmpfs(mount_point, "tmpfs", "size=64m");
   ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
   const std::string path = mount_point + "/file";
-  const Bytes original = Layout(c.parts);
+  const Bytes original = Layout(c.parts, c.data);
   WriteSparse(path, original);
   const std::uint64_t before = AllocatedBytes(path);
 
@@ -130,6 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"hole at the end", {300 * kKiB, -1024 * static_cast<long>(kKiB)}, true},
         {"many small holes", ManySmallHoles(), false},
         {"many small holes", ManySmallHoles(), true},
+        {"many small holes moved by a block", ManySmallHoles(), true, Data::kOneBlockDropped},
         // Across the pass's 256 KiB blocks.
         {"holes across blocks", {200 * kKiB, -128 * static_cast<long>(kKiB), 400 * kKiB, -900 * static_cast<long>(kKiB), 8 * kKiB}, false},
         {"holes across blocks", {200 * kKiB, -128 * static_cast<long>(kKiB), 400 * kKiB, -900 * static_cast<long>(kKiB), 8 * kKiB}, true},
