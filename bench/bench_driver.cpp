@@ -55,9 +55,12 @@ void PrintHolesVerdicts(const HolesResult& holes) {
   for (const HolesRow& row : holes.rows) {
     const double mib = row.peak_kib / 1024.0;
     const double ratio = row.sparse_seconds / row.dense_seconds;
-    std::printf("  %ld holes, NUL %s: peak %.2f MiB  %s MiB  %s; time / dense %.2f  %s  %s\n", row.holes,
-                row.nul_allowed ? "allowed" : "dropped", mib, memory.Text().c_str(), Verdict(memory, mib), ratio,
-                time.Text().c_str(), Verdict(time, ratio));
+    // Beside it, for the reader: the same without what the file system
+    // took to free the sparse file's tail.
+    const double own = (row.sparse_seconds - row.cut_seconds) / row.dense_seconds;
+    std::printf("  %ld holes, NUL %s: peak %.2f MiB  %s MiB  %s; time / dense %.2f  %s  %s (%.2f without the cut)\n",
+                row.holes, row.nul_allowed ? "allowed" : "dropped", mib, memory.Text().c_str(), Verdict(memory, mib),
+                ratio, time.Text().c_str(), Verdict(time, ratio), own);
   }
 }
 

@@ -116,8 +116,22 @@ bool SameBesideZeros(const std::string& sparse, const std::string& dense, std::u
   return a_bytes.empty() && b_bytes.empty();
 }
 
+// The time of the cut alone: a fresh sparse file cut to the result's
+// length. The dense file's tail is one extent; the sparse file's is
+// one per data block, and some file systems free each one at a cost (ext4
+// mounted with discard sends the disk a discard for each).
+double TimedCut(const BenchSetup& setup, const Bytes& master, long holes, std::uint64_t length,
+                const std::string& path) {
+  WriteFile(setup, master, holes, true, path);
+  const auto start = std::chrono::steady_clock::now();
+  if (::truncate(path.c_str(), static_cast<off_t>(length)) != 0) FailErrno("truncate " + path);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ::unlink(path.c_str());
+  return seconds;
+}
+
 HolesRow MeasureRow(const BenchSetup& setup, const Bytes& master, long holes, bool nul_allowed, bool& ok) {
-  HolesRow row{holes, nul_allowed, 0, 0, 0};
+  HolesRow row{holes, nul_allowed, 0, 0, 0, 0};
   const std::string sparse = setup.scratch() / "holes.sparse";
   const std::string dense = setup.scratch() / "holes.dense";
   // Small files run a few times, the sparse and the dense file in turn; the
@@ -135,18 +149,20 @@ HolesRow MeasureRow(const BenchSetup& setup, const Bytes& master, long holes, bo
     WriteFile(setup, master, holes, false, dense);
     dense_times.push_back(TimedStrip(setup, dense, nul_allowed).seconds);
     if (run == 0) ok = SameBesideZeros(sparse, dense, nul_allowed ? static_cast<std::uint64_t>(holes) * kBlock : 0) && ok;
+    const std::uint64_t length = FileSize(sparse);
     ::unlink(sparse.c_str());
     ::unlink(dense.c_str());
+    if (run == 0) row.cut_seconds = TimedCut(setup, master, holes, length, sparse);
   }
   std::sort(sparse_times.begin(), sparse_times.end());
   std::sort(dense_times.begin(), dense_times.end());
   row.sparse_seconds = sparse_times[sparse_times.size() / 2];
   row.dense_seconds = dense_times[dense_times.size() / 2];
   std::printf("%9ld holes, NUL %-7s  peak %6ld KiB  sparse %8.4f s  dense %8.4f s  ratio %5.2f  "
-              "allocated %8.1f -> %8.1f MiB\n",
+              "allocated %8.1f -> %8.1f MiB  the cut alone %8.4f s\n",
               holes, nul_allowed ? "allowed" : "dropped", row.peak_kib, row.sparse_seconds, row.dense_seconds,
               row.sparse_seconds / row.dense_seconds, static_cast<double>(before) / kMiB,
-              static_cast<double>(after) / kMiB);
+              static_cast<double>(after) / kMiB, row.cut_seconds);
   std::fflush(stdout);
   return row;
 }
@@ -156,7 +172,8 @@ HolesRow MeasureRow(const BenchSetup& setup, const Bytes& master, long holes, bo
 HolesResult MeasureHoles(const BenchSetup& setup) {
   HolesResult result;
   std::printf("== sparse files: N holes of 4 KiB, each after 4 KiB of text-like data, against the dense file of\n"
-              "   the data alone; /usr/bin/time, the median of 5 runs (1 for 1,000,000 holes)\n");
+              "   the data alone; /usr/bin/time, the median of 5 runs (1 for 1,000,000 holes); the cut alone:\n"
+              "   truncate of a fresh sparse copy to the result's length, once\n");
   const Bytes master = testing::TextLike(256 * kBlock, 5);
   for (const long holes : {10L, 10000L, 1000000L}) {
     // One file at a time, and its dense twin, plus room to spare.

@@ -17,6 +17,9 @@ struct HolesRow {
   long peak_kib = 0;
   double sparse_seconds = 0;
   double dense_seconds = 0;
+  // A plain truncate of a fresh copy of the sparse file to the result's
+  // length: what the file system takes to free the data past the result.
+  double cut_seconds = 0;
 };
 
 struct HolesResult {
