@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The hole cursor against a file whose holes are known: every query, front
-// to back and a little back again, across many windows of holes.
+// to back and a little back again, across many windows of holes; the pieces
+// read between them, and a pass over such a file.
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <optional>
 #include <vector>
 
+#include "filter/block_source.h"
+#include "filter/kernels/strip_dispatch.h"
 #include "filter/strip_holes.h"
+#include "filter/strip_pass.h"
+#include "settings/char_table.h"
 #include "tests/support/memory_target.h"
+#include "tests/support/temp_dir.h"
 
 namespace quelbix {
 namespace {
@@ -19,6 +25,8 @@ class HoleTarget : public testing::MemoryTarget {
  public:
   HoleTarget(std::uint64_t size, std::vector<ByteRange> holes)
       : MemoryTarget(testing::Bytes(size, 'x')), holes_(std::move(holes)) {}
+  HoleTarget(testing::Bytes content, std::vector<ByteRange> holes)
+      : MemoryTarget(std::move(content)), holes_(std::move(holes)) {}
 
   platform::Position NextHole(std::uint64_t offset) override {
     ++seeks;
@@ -120,6 +128,140 @@ TEST(HoleCursorTest, HolesShorterThanTheSmallestCountAsData) {
   const std::optional<ByteRange> last = cursor.HoleAt((3 << 20) + 8192);
   ASSERT_TRUE(last.has_value());
   EXPECT_EQ(last->end, size);
+}
+
+struct PieceCase {
+  const char* name;
+  std::uint64_t offset;
+  std::size_t room;                   // holes a piece may read through
+  Piece::Kind kind;
+  std::uint64_t end;                  // where the piece ends
+  std::vector<ByteRange> holes_within;
+};
+
+void PrintTo(const PieceCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadPieceTest : public ::testing::TestWithParam<PieceCase> {};
+
+// A 64 KiB buffer over holes of 4 KiB, 36 KiB, 64 KiB and 8 KiB, the last
+// of which a block ends inside.
+TEST_P(ReadPieceTest, ReadsShortHolesWithTheDataAndStopsAtLongOnes) {
+  const PieceCase& c = GetParam();
+  const std::uint64_t size = 1 << 20;
+  const std::vector<ByteRange> holes = {{4096, 8192}, {12288, 49152}, {57344, 122880}, {184320, 192512}};
+  HoleTarget file(size, holes);
+  HoleCursorResult opened = OpenHoles(file, size, 0);
+  testing::Bytes buffer(64 << 10);
+  std::vector<ByteRange> room(c.room);
+  // From the file's start on, as the pass reads, up to the piece asked for.
+  Piece piece;
+  for (std::uint64_t at = 0; at <= c.offset; at = piece.end()) piece = ReadPiece(file, opened.cursor, at, size, buffer, room);
+  ASSERT_EQ(piece.offset, c.offset);
+  EXPECT_EQ(piece.kind, c.kind);
+  EXPECT_EQ(piece.end(), c.end);
+  ASSERT_EQ(piece.holes_within.size(), c.holes_within.size());
+  for (std::size_t i = 0; i < c.holes_within.size(); ++i) {
+    EXPECT_EQ(piece.holes_within[i].begin, c.holes_within[i].begin);
+    EXPECT_EQ(piece.holes_within[i].end, c.holes_within[i].end);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holes, ReadPieceTest,
+    ::testing::ValuesIn(std::vector<PieceCase>{
+        {"short holes read through up to a long one", 0, 4, Piece::Kind::kData, 57344, {{4096, 8192}, {12288, 49152}}},
+        {"no room: a block stops at every hole", 0, 0, Piece::Kind::kData, 4096, {}},
+        {"a full room ends the block at the next hole", 0, 1, Piece::Kind::kData, 12288, {{4096, 8192}}},
+        {"a long hole is a piece of its own", 57344, 4, Piece::Kind::kHole, 122880, {}},
+        {"a short hole across the block end is left for the next block", 122880, 4, Piece::Kind::kData, 184320, {}},
+        {"a block that starts in a short hole reads it", 184320, 4, Piece::Kind::kData, 184320 + 65536,
+         {{184320, 192512}}},
+    }),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      for (char& ch : name)
+        if (ch == ' ' || ch == ':') ch = '_';
+      return name;
+    });
+
+// Records the holes punched, on a file system of 4 KiB blocks.
+class PunchingHoleTarget : public HoleTarget {
+ public:
+  using HoleTarget::HoleTarget;
+  platform::Allocation Allocated() override {
+    platform::Allocation allocated = HoleTarget::Allocated();
+    allocated.block = 4096;
+    return allocated;
+  }
+  int PunchHole(std::uint64_t offset, std::uint64_t length) override {
+    punched.push_back({offset, offset + length});
+    return HoleTarget::PunchHole(offset, length);
+  }
+  std::vector<ByteRange> punched;
+};
+
+// Where NUL is kept, a block dropped whole moves every later hole down by a
+// block: each is read with the data around it, and punched again, whole, at
+// its new place; read ahead or in turn, the bytes are exact.
+TEST(SparsePassTest, ShortHolesReadWithTheDataAreHolesAgainAtTheirNewPlace) {
+  constexpr std::uint64_t kBlock = 4096;
+  testing::Bytes original(kBlock, 0x01);
+  std::vector<ByteRange> holes;
+  // The first punch asks whether the file system can punch at all: over
+  // the first hole, where it changes nothing.
+  std::vector<ByteRange> punches = {{original.size() + 2 * kBlock, original.size() + 3 * kBlock}};
+  for (int i = 0; i < 40; ++i) {
+    const testing::Bytes data = testing::RandomBytes(2 * kBlock, static_cast<std::uint32_t>(i + 1));
+    for (const std::uint8_t byte : data) original.push_back(static_cast<std::uint8_t>('a' + byte % 26));
+    holes.push_back({original.size(), original.size() + kBlock});
+    punches.push_back({original.size() - kBlock, original.size()});
+    original.resize(original.size() + kBlock, 0);
+  }
+  original.push_back('z');
+  CharTable table = DefaultSet();
+  table[0] = 1;
+  for (const bool read_ahead : {true, false}) {
+    PunchingHoleTarget file(original, holes);
+    file.can_punch = true;
+    StripOptions options(ActiveKernel());
+    options.block_size = 64 << 10;
+    options.read_ahead = read_ahead;
+    const PassReport report = StripPass(file, table, options);
+    EXPECT_EQ(report.status, PassStatus::kDone);
+    EXPECT_EQ(file.content(), testing::Filtered(original, table)) << "read ahead: " << read_ahead;
+    std::string punched;
+    for (const ByteRange& range : file.punched) punched += " " + std::to_string(range.begin) + "-" + std::to_string(range.end);
+    ASSERT_EQ(file.punched.size(), punches.size()) << "read ahead: " << read_ahead << "; punched:" << punched;
+    for (std::size_t i = 0; i < punches.size(); ++i) {
+      EXPECT_EQ(file.punched[i].begin, punches[i].begin) << punched;
+      EXPECT_EQ(file.punched[i].end, punches[i].end) << punched;
+    }
+  }
+}
+
+// A program that writes into a hole after its place was read: the bytes
+// read there are not zeros, so the block they land on is written, not
+// punched.
+TEST(SparsePassTest, BytesWrittenIntoAHoleMeanwhileAreKept) {
+  constexpr std::uint64_t kBlock = 4096;
+  testing::Bytes original(kBlock, 0x01);
+  original.resize(3 * kBlock, 'a');
+  original.resize(4 * kBlock, 0);      // a hole
+  original.resize(6 * kBlock, 'b');
+  original.resize(7 * kBlock, 'w');    // a hole, written into meanwhile
+  original.resize(8 * kBlock, 'c');
+  PunchingHoleTarget file(original, {{3 * kBlock, 4 * kBlock}, {6 * kBlock, 7 * kBlock}});
+  file.can_punch = true;
+  CharTable table = DefaultSet();
+  table[0] = 1;
+  StripOptions options(ActiveKernel());
+  options.read_ahead = false;
+  EXPECT_EQ(StripPass(file, table, options).status, PassStatus::kDone);
+  EXPECT_EQ(file.content(), testing::Filtered(original, table));
+  // The check that the file system can punch, then the hole moved down.
+  ASSERT_EQ(file.punched.size(), 2u);
+  EXPECT_EQ(file.punched[1].begin, 2 * kBlock);
+  EXPECT_EQ(file.punched[1].end, 3 * kBlock);
 }
 
 }  // namespace
