@@ -8,56 +8,31 @@ namespace quelbix {
 
 namespace {
 
-struct Stretch {
-  std::uint64_t end = 0;
-  std::size_t holes = 0;
-  ByteRange hole_at_start{0, 0};  // where end is offset
-};
-
-// How far data read at offset reaches, up to most: to the first hole that is
-// long, reaches past most or finds the room full. The short holes before it
-// are read with the data, and listed in room.
-Stretch DataStretch(HoleCursor& holes, std::uint64_t offset, std::uint64_t most, std::span<ByteRange> room) {
-  Stretch stretch;
-  std::uint64_t at = offset;
-  while (true) {
+// Where data read at offset ends, up to most: at the first hole the cursor
+// tells. Past the end of what it knew, it reads on.
+std::uint64_t DataEnd(HoleCursor& holes, std::uint64_t offset, std::uint64_t most) {
+  for (std::uint64_t at = offset;;) {
     const std::uint64_t next = std::min(holes.NextHoleAfter(at), most);
-    if (next >= most) break;
-    const std::optional<ByteRange> hole = holes.HoleAt(next);
-    // None: the end of what the cursor knew, past which it reads on.
-    if (!hole) {
-      at = next;
-      continue;
-    }
-    if (hole->end - hole->begin >= kShortestHoleToSkip || hole->end > most || stretch.holes == room.size()) {
-      stretch.end = std::max(hole->begin, offset);
-      stretch.hole_at_start = *hole;
-      return stretch;
-    }
-    room[stretch.holes++] = {std::max(hole->begin, offset), hole->end};
-    at = hole->end;
+    if (next >= most || holes.HoleAt(next)) return next;
+    at = next;
   }
-  stretch.end = most;
-  return stretch;
 }
 
 }  // namespace
 
 Piece ReadPiece(StripTarget& target, HoleCursor& holes, std::uint64_t offset, std::uint64_t file_end,
-                std::span<std::uint8_t> buffer, std::span<ByteRange> holes_room) {
+                std::span<std::uint8_t> buffer) {
   Piece piece;
   piece.offset = offset;
-  const std::uint64_t most = std::min<std::uint64_t>(file_end, offset + buffer.size());
-  const Stretch stretch = DataStretch(holes, offset, most, holes_room);
-  if (stretch.end == offset) {
+  if (const std::optional<ByteRange> hole = holes.HoleAt(offset)) {
     piece.kind = Piece::Kind::kHole;
-    piece.hole = {offset, std::min(stretch.hole_at_start.end, file_end)};
+    piece.hole = {offset, std::min(hole->end, file_end)};
     return piece;
   }
-  const auto wanted = static_cast<std::size_t>(stretch.end - offset);
+  const std::uint64_t most = std::min<std::uint64_t>(file_end, offset + buffer.size());
+  const auto wanted = static_cast<std::size_t>(DataEnd(holes, offset, most) - offset);
   const platform::IoResult got = target.ReadAt(buffer.data(), wanted, offset);
   piece.data = buffer.first(got.bytes);
-  piece.holes_within = holes_room.first(stretch.holes);
   if (!got.ok()) {
     piece.kind = Piece::Kind::kFailed;
     piece.error = got.error;

@@ -5,8 +5,6 @@
 // it on a second thread (filter/read_ahead.h).
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -28,24 +26,18 @@ struct Piece {
   std::span<const std::uint8_t> data;
   ByteRange hole{0, 0};
   int error = 0;
-  // The original's holes inside data, read as their zeros.
-  std::span<const ByteRange> holes_within;
 
   // Where the piece after it begins; pieces that end the reading have none.
   std::uint64_t end() const { return kind == Kind::kHole ? hole.end : offset + data.size(); }
   bool EndsReading() const { return kind == Kind::kFailed || kind == Kind::kShort; }
 };
 
-// At most this many holes are read through in one piece.
-inline constexpr std::size_t kHolesWithinPiece = 64;
-
 // The piece of [offset, file_end) at offset, by holes (which only the
 // thread that reads may ask meanwhile): a data block read into buffer (at
-// most its size), or the hole that holds offset, cut at file_end. A block
-// never crosses a hole but one shorter than kShortestHoleToSkip that fits
-// in it, listed in holes_room, which may be empty.
+// most its size, and never across a hole the cursor tells) or the hole that
+// holds offset, cut at file_end.
 Piece ReadPiece(StripTarget& target, HoleCursor& holes, std::uint64_t offset, std::uint64_t file_end,
-                std::span<std::uint8_t> buffer, std::span<ByteRange> holes_room = {});
+                std::span<std::uint8_t> buffer);
 
 class BlockSource {
  public:
@@ -61,7 +53,7 @@ class DirectReads final : public BlockSource {
   DirectReads(StripTarget& target, HoleCursor& holes, std::uint64_t file_end, std::span<std::uint8_t> buffer)
       : target_(target), holes_(holes), file_end_(file_end), buffer_(buffer) {}
   const Piece& PieceAt(std::uint64_t offset) override {
-    piece_ = ReadPiece(target_, holes_, offset, file_end_, buffer_, holes_within_);
+    piece_ = ReadPiece(target_, holes_, offset, file_end_, buffer_);
     return piece_;
   }
 
@@ -70,7 +62,6 @@ class DirectReads final : public BlockSource {
   HoleCursor& holes_;
   const std::uint64_t file_end_;
   const std::span<std::uint8_t> buffer_;
-  std::array<ByteRange, kHolesWithinPiece> holes_within_{};
   Piece piece_;
 };
 

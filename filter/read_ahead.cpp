@@ -59,9 +59,9 @@ void ReadAhead::ReadAll() {
     Slot& slot = slots_[filled_ % kSlots];
     if (platform::StopSignalCount() != stops_at_start_) {
       // The pass stops at its next block: no read that may wait is begun.
-      slot.piece = {.kind = Piece::Kind::kFailed, .offset = offset, .data = {}, .hole = {0, 0}, .error = EINTR, .holes_within = {}};
+      slot.piece = {.kind = Piece::Kind::kFailed, .offset = offset, .data = {}, .hole = {0, 0}, .error = EINTR};
     } else {
-      slot.piece = ReadPiece(target_, holes_, offset, range_.end, slot.buffer->span(), slot.holes_within);
+      slot.piece = ReadPiece(target_, holes_, offset, range_.end, slot.buffer->span());
     }
     offset = slot.piece.end();
     const bool last = slot.piece.EndsReading();

@@ -44,7 +44,6 @@ class ReadAhead final : public BlockSource {
   struct Slot {
     Piece piece;
     std::unique_ptr<platform::IoBuffer> buffer;
-    std::array<ByteRange, kHolesWithinPiece> holes_within{};
   };
 
   // The thread: reads, then says it is done.

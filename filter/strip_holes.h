@@ -39,9 +39,10 @@ HoleCursorResult OpenHoles(StripTarget& target, std::uint64_t size, std::uint64_
 // front to back: a query below the window, or past it, reads a new window
 // from there. Holes shorter than the cursor's smallest are not told: from
 // such a hole on, the next stretch counts as data, whose zeros a pass that
-// drops NUL drops as it would skip them, at less cost than a seek per
-// hole. A seek that fails makes the rest count as data, which reads as the
-// same zeros. Not for two threads at once.
+// drops NUL drops as it would skip them, and a pass that keeps NUL writes
+// and punches again (filter/moved_holes.h), at less cost than seeks and a
+// write per hole. A seek that fails makes the rest count as data, which
+// reads as the same zeros. Not for two threads at once.
 class HoleCursor {
  public:
   HoleCursor() = default;

@@ -3,14 +3,15 @@
 #include "filter/strip_pass.h"
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <system_error>
 #include <vector>
 
 #include "filter/block_source.h"
+#include "filter/moved_holes.h"
 #include "filter/read_ahead.h"
 #include "filter/strip_context.h"
 #include "filter/strip_journal.h"
@@ -83,49 +84,25 @@ bool PassHole(const PassContext& pass, const ByteRange& hole) {
   return true;
 }
 
-// Where in a block's kept bytes the zeros of each hole read with it lie.
-struct KeptHoles {
-  std::array<ByteRange, kHolesWithinPiece> zeros{};
-  std::size_t count = 0;
+// The kept bytes of a block, by the run's count kernel.
+struct CountContext {
+  CountKernel count;
+  const CharTable& table;
 };
 
-// The kernel over a block that holds holes read as their zeros, one run of
-// data or zeros at a time, so that it is known where each hole's zeros land.
-std::size_t StripAroundHoles(StripKernel kernel, const Piece& piece, std::uint8_t* out, const CharTable& table,
-                             KeptHoles& kept_holes) {
-  const std::uint8_t* const data = piece.data.data();
-  std::size_t count = 0;
-  std::size_t from = 0;
-  for (const ByteRange& hole : piece.holes_within) {
-    const auto begin = static_cast<std::size_t>(hole.begin - piece.offset);
-    const auto end = static_cast<std::size_t>(hole.end - piece.offset);
-    count += kernel(data + from, begin - from, out + count, table);
-    const std::size_t zeros_at = count;
-    count += kernel(data + begin, end - begin, out + count, table);
-    kept_holes.zeros[kept_holes.count++] = {zeros_at, count};
-    from = end;
-  }
-  return count + kernel(data + from, piece.data.size() - from, out + count, table);
+std::size_t KeptBytes(const std::uint8_t* bytes, std::size_t n, const void* context) {
+  const auto& counting = *static_cast<const CountContext*>(context);
+  return n - counting.count(bytes, n, counting.table);
 }
 
-// After the kept bytes are written at write_at: the whole blocks that a
-// hole's zeros cover at their new place are made a hole again, so that the
-// file takes no more space than its result needs. Bytes that another
-// program wrote into a hole meanwhile are not zeros, and stay.
-void PunchMovedHoles(const PassContext& pass, std::span<const std::uint8_t> kept, std::uint64_t write_at,
-                     const KeptHoles& kept_holes) {
-  const std::uint64_t block = pass.pre.hole_block;
-  for (std::size_t i = 0; i < kept_holes.count; ++i) {
-    const ByteRange& zeros = kept_holes.zeros[i];
-    const std::uint64_t first = (write_at + zeros.begin + block - 1) / block * block;
-    const std::uint64_t last = (write_at + zeros.end) / block * block;
-    if (first >= last) continue;
-    const auto at = kept.begin() + static_cast<std::ptrdiff_t>(first - write_at);
-    if (std::any_of(at, at + static_cast<std::ptrdiff_t>(last - first), [](std::uint8_t b) { return b != 0; }))
-      continue;
-    // Where the punch fails, the same zeros stand written.
-    (void)pass.target.PunchHole(first, last - first);
-  }
+// Where NUL is kept, the short holes the block was read with, before its
+// kept bytes are written over any of it.
+MovedHoles HolesReadWith(const PassContext& pass, std::span<const std::uint8_t> block, const ByteRange& carried) {
+  if (pass.table[0] == 0 || !pass.pre.holes.any()) return {};
+  const FileLayout& at = pass.report.layout;
+  const CountContext counting{pass.options.kernel.count, pass.table};
+  return FindMovedHoles(pass.target, {block, at.next_to_read, at.stripped_end}, pass.pre.hole_block, KeptBytes,
+                        &counting, carried);
 }
 
 // Writes a block's kept bytes behind the read position.
@@ -167,6 +144,8 @@ bool StripBlocks(const PassContext& pass, StripKernel kernel, BlockSource& sourc
   // Held signals (32 and 33) cost a call to look for: once a block's worth,
   // not at each short piece between holes.
   std::uint64_t look_for_held_at = at.next_to_read;
+  // Where the zeros of a short hole at the end of the block before landed.
+  ByteRange hole_reaching_end{0, 0};
   while (at.next_to_read < pass.end()) {
     const bool look_for_held = at.next_to_read >= look_for_held_at;
     if (look_for_held) look_for_held_at = at.next_to_read + pass.buffer.size();
@@ -178,6 +157,7 @@ bool StripBlocks(const PassContext& pass, StripKernel kernel, BlockSource& sourc
     const Piece& piece = source.PieceAt(at.next_to_read);
     switch (piece.kind) {
       case Piece::Kind::kHole:
+        hole_reaching_end = {0, 0};
         if (!PassHole(pass, piece.hole)) return false;
         continue;
       case Piece::Kind::kFailed:
@@ -193,16 +173,16 @@ bool StripBlocks(const PassContext& pass, StripKernel kernel, BlockSource& sourc
     // The kept bytes lie aligned as the write position is: a copy that is
     // not aligned alike runs several times slower in the kernel.
     const std::span<std::uint8_t> out = kept.subspan(platform::WriteStart(at.stripped_end), block.size());
-    KeptHoles kept_holes;
-    const std::size_t count = piece.holes_within.empty()
-                                  ? kernel(block.data(), block.size(), out.data(), pass.table)
-                                  : StripAroundHoles(kernel, piece, out.data(), pass.table, kept_holes);
+    const std::size_t count = kernel(block.data(), block.size(), out.data(), pass.table);
     // Until something has been dropped, a fully kept block already stands
     // where it belongs.
     const bool in_place = at.stripped_end == at.next_to_read && count == block.size();
+    const ByteRange hole_from_before = std::exchange(hole_reaching_end, ByteRange{0, 0});
     if (count > 0 && !in_place) {
+      const MovedHoles moved = HolesReadWith(pass, block, hole_from_before);
       if (!PutKept(pass, block, out.first(count))) return false;
-      PunchMovedHoles(pass, out.first(count), at.stripped_end, kept_holes);
+      PunchMovedHoles(pass.target, moved, pass.pre.hole_block);
+      hole_reaching_end = moved.reaching_end;
       writeback.WroteUpTo(at.stripped_end + count);
     }
     at.next_to_read += block.size();

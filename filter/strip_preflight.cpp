@@ -51,8 +51,12 @@ struct FillBound {
 
 // Punching a hole where there is one changes no byte, and tells whether
 // the file system can punch.
-bool CanPunch(StripTarget& target, HoleCursor& holes, std::uint64_t block) {
-  const std::optional<ByteRange> first = holes.HoleAt(holes.NextHoleAfter(0));
+bool CanPunch(StripTarget& target, std::uint64_t size, std::uint64_t block) {
+  std::optional<ByteRange> first;
+  ForEachHole(target, 0, size, [&](const ByteRange& hole) {
+    first = hole;
+    return false;
+  });
   return first && target.PunchHole(first->begin, std::min(first->size(), std::max<std::uint64_t>(block, 1))) == 0;
 }
 
@@ -97,7 +101,7 @@ void CheckSpace(StripTarget& target, const CharTable& table, const platform::Fil
   const std::uint64_t block = std::max<std::uint64_t>(allocated.block, 1);
   pre.hole_block = block;
   const bool nul_kept = table[0] != 0;
-  const FillBound bound{nul_kept, !pre.holes.any() || !nul_kept || CanPunch(target, pre.holes, block), block};
+  const FillBound bound{nul_kept, !pre.holes.any() || !nul_kept || CanPunch(target, pre.size, block), block};
   SpaceNeed need;
   if (facts.copy_on_write) need.data = allocated.bytes;
   // The data's bytes are at most those allocated, and each run of them takes
@@ -146,10 +150,10 @@ bool FitLimit(StripTarget& target, Preflight& pre) {
 }
 
 void Prepare(StripTarget& target, const CharTable& table, const platform::FileSystemFacts& facts, Preflight& pre) {
-  // Where NUL is dropped, a short hole's zeros cost less to read and drop
-  // than two seeks of their own; where it is kept, every hole is told, to
-  // stay one.
-  HoleCursorResult holes = OpenHoles(target, pre.size, table[0] != 0 ? 0 : kShortestHoleToSkip);
+  // A short hole's zeros cost less to read with the data than two seeks
+  // and a write of their own; where NUL is kept, the pass punches them
+  // again at their new place.
+  HoleCursorResult holes = OpenHoles(target, pre.size, kShortestHoleToSkip);
   if (holes.failed_call != nullptr) {
     pre.failed_call = holes.failed_call;
     pre.error = holes.error;

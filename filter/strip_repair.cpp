@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "filter/moved_holes.h"
 #include "filter/strip_holes.h"
 #include "filter/strip_progress.h"
 #include "filter/strip_writes.h"
@@ -49,8 +50,12 @@ bool MoveHole(const PassContext& pass, const ByteRange& hole, std::uint64_t from
   return true;
 }
 
+// The rest moves down unchanged: every byte is kept.
+std::size_t EveryByte(const std::uint8_t*, std::size_t n, const void*) { return n; }
+
 // Moves the original's bytes from next_to_read + moved on down to
-// stripped_end + moved, a block at a time, skipping the holes the map knows.
+// stripped_end + moved, a block at a time, skipping the holes the map
+// knows; the short ones it reads with the data are punched again.
 // Returns false when it stopped before the end of the file (a failure, or an
 // urgent stop).
 bool MoveRestDown(const PassContext& pass) {
@@ -58,12 +63,15 @@ bool MoveRestDown(const PassContext& pass) {
   const std::uint64_t gap = layout.next_to_read - layout.stripped_end;
   ProgressReporter progress(pass.options, pass.end());
   pass.journal.StartMovingRest();
+  // Where the zeros of a short hole at the end of the block before landed.
+  ByteRange hole_reaching_end{0, 0};
   while (layout.next_to_read + layout.moved < pass.end()) {
     if (pass.StopAtOnce()) return false;
     const std::uint64_t from = layout.next_to_read + layout.moved;
     const std::uint64_t to = from - gap;
     progress.Reached(from);
     if (const std::optional<ByteRange> hole = pass.pre.holes.HoleAt(from)) {
+      hole_reaching_end = {0, 0};
       if (!MoveHole(pass, *hole, from, to)) return false;
       continue;
     }
@@ -83,13 +91,20 @@ bool MoveRestDown(const PassContext& pass) {
       return false;
     }
     if (!Covered(pass, from, to, to + got.bytes)) return false;
-    const platform::IoResult put = WriteFreeingSpace(pass.target, pass.buffer.data(), got.bytes, to);
+    const std::span<const std::uint8_t> block = pass.buffer.first(got.bytes);
+    const MovedHoles moved = pass.pre.holes.any() ? FindMovedHoles(pass.target, {block, from, to}, pass.pre.hole_block,
+                                                                   EveryByte, nullptr, hole_reaching_end)
+                                                  : MovedHoles{};
+    hole_reaching_end = {0, 0};
+    const platform::IoResult put = WriteFreeingSpace(pass.target, block.data(), block.size(), to);
     pass.report.changed = pass.report.changed || put.bytes > 0;
     layout.moved += put.bytes;
     if (!put.ok()) {
       RecordRepairFailure(pass.report, "write", put.error);
       return false;
     }
+    PunchMovedHoles(pass.target, moved, pass.pre.hole_block);
+    hole_reaching_end = moved.reaching_end;
   }
   return true;
 }

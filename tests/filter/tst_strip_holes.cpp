@@ -13,6 +13,7 @@
 #include "filter/kernels/strip_dispatch.h"
 #include "filter/strip_holes.h"
 #include "filter/strip_pass.h"
+#include "platform/stop_signals.h"
 #include "settings/char_table.h"
 #include "tests/support/memory_target.h"
 #include "tests/support/temp_dir.h"
@@ -133,49 +134,41 @@ TEST(HoleCursorTest, HolesShorterThanTheSmallestCountAsData) {
 struct PieceCase {
   const char* name;
   std::uint64_t offset;
-  std::size_t room;                   // holes a piece may read through
   Piece::Kind kind;
-  std::uint64_t end;                  // where the piece ends
-  std::vector<ByteRange> holes_within;
+  std::uint64_t end;  // where the piece ends
 };
 
 void PrintTo(const PieceCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadPieceTest : public ::testing::TestWithParam<PieceCase> {};
 
-// A 64 KiB buffer over holes of 4 KiB, 36 KiB, 64 KiB and 8 KiB, the last
-// of which a block ends inside.
+constexpr std::uint64_t kLongHoleAt = 3 << 19;
+
+// A 64 KiB buffer over short holes of 4 KiB and 36 KiB, one of 128 KiB
+// past the stretch after them that counts as data, and one of 8 KiB that a
+// block ends inside.
 TEST_P(ReadPieceTest, ReadsShortHolesWithTheDataAndStopsAtLongOnes) {
   const PieceCase& c = GetParam();
-  const std::uint64_t size = 1 << 20;
-  const std::vector<ByteRange> holes = {{4096, 8192}, {12288, 49152}, {57344, 122880}, {184320, 192512}};
-  HoleTarget file(size, holes);
-  HoleCursorResult opened = OpenHoles(file, size, 0);
+  const std::uint64_t size = 4 << 20;
+  HoleTarget file(size, {{4096, 8192}, {12288, 49152}, {kLongHoleAt, kLongHoleAt + (128 << 10)},
+                         {(3 << 20) - 4096, (3 << 20) + 4096}});
+  HoleCursorResult opened = OpenHoles(file, size, kShortestHoleToSkip);
   testing::Bytes buffer(64 << 10);
-  std::vector<ByteRange> room(c.room);
   // From the file's start on, as the pass reads, up to the piece asked for.
   Piece piece;
-  for (std::uint64_t at = 0; at <= c.offset; at = piece.end()) piece = ReadPiece(file, opened.cursor, at, size, buffer, room);
+  for (std::uint64_t at = 0; at <= c.offset; at = piece.end()) piece = ReadPiece(file, opened.cursor, at, size, buffer);
   ASSERT_EQ(piece.offset, c.offset);
   EXPECT_EQ(piece.kind, c.kind);
   EXPECT_EQ(piece.end(), c.end);
-  ASSERT_EQ(piece.holes_within.size(), c.holes_within.size());
-  for (std::size_t i = 0; i < c.holes_within.size(); ++i) {
-    EXPECT_EQ(piece.holes_within[i].begin, c.holes_within[i].begin);
-    EXPECT_EQ(piece.holes_within[i].end, c.holes_within[i].end);
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Holes, ReadPieceTest,
     ::testing::ValuesIn(std::vector<PieceCase>{
-        {"short holes read through up to a long one", 0, 4, Piece::Kind::kData, 57344, {{4096, 8192}, {12288, 49152}}},
-        {"no room: a block stops at every hole", 0, 0, Piece::Kind::kData, 4096, {}},
-        {"a full room ends the block at the next hole", 0, 1, Piece::Kind::kData, 12288, {{4096, 8192}}},
-        {"a long hole is a piece of its own", 57344, 4, Piece::Kind::kHole, 122880, {}},
-        {"a short hole across the block end is left for the next block", 122880, 4, Piece::Kind::kData, 184320, {}},
-        {"a block that starts in a short hole reads it", 184320, 4, Piece::Kind::kData, 184320 + 65536,
-         {{184320, 192512}}},
+        {"short holes are read with the data", 0, Piece::Kind::kData, 65536},
+        {"a long hole is a piece of its own", kLongHoleAt, Piece::Kind::kHole, kLongHoleAt + (128 << 10)},
+        {"after it a full block", kLongHoleAt + (128 << 10), Piece::Kind::kData, kLongHoleAt + (192 << 10)},
+        {"a short hole across the block end is read as data", (3 << 20) - 65536, Piece::Kind::kData, 3 << 20},
     }),
     [](const auto& info) {
       std::string name = info.param.name;
@@ -262,6 +255,48 @@ TEST(SparsePassTest, BytesWrittenIntoAHoleMeanwhileAreKept) {
   ASSERT_EQ(file.punched.size(), 2u);
   EXPECT_EQ(file.punched[1].begin, 2 * kBlock);
   EXPECT_EQ(file.punched[1].end, 3 * kBlock);
+}
+
+// A pass stopped by a signal moves the rest down unchanged, short holes
+// and all: moved by a whole block, each is a hole again at its new place.
+TEST(SparsePassTest, TheRestMovedDownAfterAStopKeepsItsShortHoles) {
+  constexpr std::uint64_t kBlock = 4096;
+  testing::Bytes original(kBlock, 0x01);
+  std::vector<ByteRange> holes;
+  // The first check that the file system can punch, over the first hole.
+  std::vector<ByteRange> punches;
+  for (int i = 0; i < 10; ++i) {
+    original.resize(original.size() + 2 * kBlock, static_cast<std::uint8_t>('a' + i));
+    holes.push_back({original.size(), original.size() + kBlock});
+    punches.push_back({original.size() - kBlock, original.size()});
+    original.resize(original.size() + kBlock, 0);
+  }
+  punches.insert(punches.begin(), {holes[0].begin, holes[0].end});
+  CharTable table = DefaultSet();
+  table[0] = 1;
+  platform::StopSignals::Clear();
+  const platform::StopSignals signals;
+  PunchingHoleTarget file(original, holes);
+  file.can_punch = true;
+  file.raise_at_read = 2;
+  StripOptions options(ActiveKernel());
+  options.block_size = kBlock;
+  options.read_ahead = false;
+  options.stop = &platform::StopSignals::Request();
+  const PassReport report = StripPass(file, table, options);
+  platform::StopSignals::Clear();
+  ASSERT_EQ(report.status, PassStatus::kStopped);
+  ASSERT_EQ(report.layout.next_to_read, 3 * kBlock);
+  testing::Bytes expected = testing::Filtered(testing::Bytes(original.begin(), original.begin() + 3 * kBlock), table);
+  expected.insert(expected.end(), original.begin() + 3 * kBlock, original.end());
+  EXPECT_EQ(file.content(), expected);
+  std::string punched;
+  for (const ByteRange& range : file.punched) punched += " " + std::to_string(range.begin) + "-" + std::to_string(range.end);
+  ASSERT_EQ(file.punched.size(), punches.size()) << punched;
+  for (std::size_t i = 0; i < punches.size(); ++i) {
+    EXPECT_EQ(file.punched[i].begin, punches[i].begin) << punched;
+    EXPECT_EQ(file.punched[i].end, punches[i].end) << punched;
+  }
 }
 
 }  // namespace
