@@ -5,6 +5,7 @@
 // read between them, and a pass over such a file.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -22,39 +23,42 @@ namespace quelbix {
 namespace {
 
 // A file of the given length whose holes are ranges; it counts the seeks.
+// Its holes are the original's, up to the original's length: the pass asks
+// only there, from its reader too, while it writes below.
 class HoleTarget : public testing::MemoryTarget {
  public:
   HoleTarget(std::uint64_t size, std::vector<ByteRange> holes)
-      : MemoryTarget(testing::Bytes(size, 'x')), holes_(std::move(holes)) {}
+      : MemoryTarget(testing::Bytes(size, 'x')), size_(size), holes_(std::move(holes)) {}
   HoleTarget(testing::Bytes content, std::vector<ByteRange> holes)
-      : MemoryTarget(std::move(content)), holes_(std::move(holes)) {}
+      : MemoryTarget(content), size_(content.size()), holes_(std::move(holes)) {}
 
   platform::Position NextHole(std::uint64_t offset) override {
     ++seeks;
-    if (offset >= content().size()) return {0, ENXIO};
+    if (offset >= size_) return {0, ENXIO};
     for (const ByteRange& hole : holes_)
       if (hole.end > offset) return {std::max(hole.begin, offset), 0};
-    return {content().size(), 0};
+    return {size_, 0};
   }
   platform::Position NextData(std::uint64_t offset) override {
     ++seeks;
-    for (std::uint64_t at = offset; at < content().size(); ++at)
+    for (std::uint64_t at = offset; at < size_; ++at)
       if (!InHole(at)) return {at, 0};
     return {0, ENXIO};
   }
   platform::Allocation Allocated() override {
     std::uint64_t hole_bytes = 0;
     for (const ByteRange& hole : holes_) hole_bytes += hole.size();
-    return {content().size() - hole_bytes, 1, 0};
+    return {size_ - hole_bytes, 1, 0};
   }
   bool InHole(std::uint64_t at) const {
     for (const ByteRange& hole : holes_)
       if (hole.begin <= at && at < hole.end) return true;
     return false;
   }
-  int seeks = 0;
+  std::atomic<int> seeks = 0;
 
  private:
+  const std::uint64_t size_;
   std::vector<ByteRange> holes_;
 };
 
