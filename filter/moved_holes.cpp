@@ -23,9 +23,8 @@ std::uint64_t RoundDown(std::uint64_t offset, std::uint64_t block) { return offs
 // counting the kept bytes before each.
 class ZeroRuns {
  public:
-  ZeroRuns(const ReadBlock& block, std::uint64_t block_size, KeptCount kept_count, const void* context)
-      : block_(block), block_size_(block_size), kept_count_(kept_count), context_(context),
-        at_(RoundUp(block.read_at, block_size)) {}
+  ZeroRuns(const ReadBlock& block, std::uint64_t block_size, const KeptCount& kept_count)
+      : block_(block), block_size_(block_size), kept_count_(kept_count), at_(RoundUp(block.read_at, block_size)) {}
 
   // The next run, or an empty one past the last.
   ByteRange Next() {
@@ -39,7 +38,7 @@ class ZeroRuns {
   // Where the byte at offset of the block, a zero, lands.
   std::uint64_t WrittenAt(std::uint64_t offset) {
     const auto index = static_cast<std::size_t>(offset - block_.read_at);
-    kept_ += kept_count_(block_.bytes.data() + counted_, index - counted_, context_);
+    kept_ += kept_count_(block_.bytes.data() + counted_, index - counted_);
     counted_ = index;
     return block_.write_at + kept_;
   }
@@ -51,8 +50,7 @@ class ZeroRuns {
 
   const ReadBlock& block_;
   const std::uint64_t block_size_;
-  const KeptCount kept_count_;
-  const void* const context_;
+  const KeptCount& kept_count_;
   std::uint64_t at_;
   std::size_t counted_ = 0;
   std::size_t kept_ = 0;
@@ -61,10 +59,10 @@ class ZeroRuns {
 }  // namespace
 
 MovedHoles FindMovedHoles(StripTarget& target, const ReadBlock& block, std::uint64_t block_size,
-                          KeptCount kept_count, const void* context, const ByteRange& carried) {
+                          const KeptCount& kept_count, const ByteRange& carried) {
   MovedHoles moved;
   const std::uint64_t block_end = block.read_at + block.bytes.size();
-  ZeroRuns runs(block, block_size, kept_count, context);
+  ZeroRuns runs(block, block_size, kept_count);
   for (ByteRange run = runs.Next(); run.begin < run.end && moved.count < MovedHoles::kMost; run = runs.Next()) {
     // Zeros are kept bytes: a run of them lands in one piece, joined to the
     // hole that ended the block before where it goes on from there.

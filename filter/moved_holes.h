@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "filter/strip_layout.h"
@@ -39,13 +40,13 @@ struct ReadBlock {
 };
 
 // How many bytes of bytes[0, n) are kept.
-using KeptCount = std::size_t (*)(const std::uint8_t* bytes, std::size_t n, const void* context);
+using KeptCount = std::function<std::size_t(const std::uint8_t* bytes, std::size_t n)>;
 
 // The holes of block whose zeros cover a whole file system block (of
 // block_size bytes) at their new place, a hole that goes on from the block
 // before (carried: that block's reaching_end) counted whole.
 MovedHoles FindMovedHoles(StripTarget& target, const ReadBlock& block, std::uint64_t block_size,
-                          KeptCount kept_count, const void* context, const ByteRange& carried);
+                          const KeptCount& kept_count, const ByteRange& carried);
 
 // After the block's kept bytes were written: punches the whole blocks the
 // holes' zeros cover. A punch that fails leaves the same zeros written.

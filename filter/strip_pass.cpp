@@ -84,25 +84,15 @@ bool PassHole(const PassContext& pass, const ByteRange& hole) {
   return true;
 }
 
-// The kept bytes of a block, by the run's count kernel.
-struct CountContext {
-  CountKernel count;
-  const CharTable& table;
-};
-
-std::size_t KeptBytes(const std::uint8_t* bytes, std::size_t n, const void* context) {
-  const auto& counting = *static_cast<const CountContext*>(context);
-  return n - counting.count(bytes, n, counting.table);
-}
-
 // Where NUL is kept, the short holes the block was read with, before its
 // kept bytes are written over any of it.
 MovedHoles HolesReadWith(const PassContext& pass, std::span<const std::uint8_t> block, const ByteRange& carried) {
   if (pass.table[0] == 0 || !pass.pre.holes.any()) return {};
   const FileLayout& at = pass.report.layout;
-  const CountContext counting{pass.options.kernel.count, pass.table};
-  return FindMovedHoles(pass.target, {block, at.next_to_read, at.stripped_end}, pass.pre.hole_block, KeptBytes,
-                        &counting, carried);
+  const auto kept = [&pass](const std::uint8_t* bytes, std::size_t n) {
+    return n - pass.options.kernel.count(bytes, n, pass.table);
+  };
+  return FindMovedHoles(pass.target, {block, at.next_to_read, at.stripped_end}, pass.pre.hole_block, kept, carried);
 }
 
 // Writes a block's kept bytes behind the read position.

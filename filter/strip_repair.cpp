@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "filter/block_source.h"
 #include "filter/moved_holes.h"
 #include "filter/strip_holes.h"
 #include "filter/strip_progress.h"
@@ -50,9 +51,6 @@ bool MoveHole(const PassContext& pass, const ByteRange& hole, std::uint64_t from
   return true;
 }
 
-// The rest moves down unchanged: every byte is kept.
-std::size_t EveryByte(const std::uint8_t*, std::size_t n, const void*) { return n; }
-
 // Moves the original's bytes from next_to_read + moved on down to
 // stripped_end + moved, a block at a time, skipping the holes the map
 // knows; the short ones it reads with the data are punched again.
@@ -70,31 +68,33 @@ bool MoveRestDown(const PassContext& pass) {
     const std::uint64_t from = layout.next_to_read + layout.moved;
     const std::uint64_t to = from - gap;
     progress.Reached(from);
-    if (const std::optional<ByteRange> hole = pass.pre.holes.HoleAt(from)) {
-      hole_reaching_end = {0, 0};
-      if (!MoveHole(pass, *hole, from, to)) return false;
-      continue;
+    const Piece piece = ReadPiece(pass.target, pass.pre.holes, from, pass.end(), pass.buffer);
+    switch (piece.kind) {
+      case Piece::Kind::kHole:
+        hole_reaching_end = {0, 0};
+        if (!MoveHole(pass, piece.hole, from, to)) return false;
+        continue;
+      case Piece::Kind::kFailed:
+        RecordRepairFailure(pass.report, "read", piece.error);
+        return false;
+      case Piece::Kind::kShort:
+        pass.NoteCutByAnother(piece.end());
+        return false;
+      case Piece::Kind::kData:
+        break;
     }
-    const std::size_t n = static_cast<std::size_t>(
-        std::min<std::uint64_t>(pass.buffer.size(), std::min(pass.pre.holes.NextHoleAfter(from), pass.end()) - from));
-    const platform::IoResult got = pass.target.ReadAt(pass.buffer.data(), n, from);
-    if (!got.ok()) {
-      RecordRepairFailure(pass.report, "read", got.error);
-      return false;
-    }
-    if (got.bytes < n) {
-      pass.NoteCutByAnother(from + got.bytes);
-      return false;
-    }
-    if (const int error = pass.pre.reservation.Before(pass.target, to, to + got.bytes, from + got.bytes)) {
+    const std::span<const std::uint8_t> block = piece.data;
+    if (const int error = pass.pre.reservation.Before(pass.target, to, to + block.size(), from + block.size())) {
       RecordRepairFailure(pass.report, "reserve", error);
       return false;
     }
-    if (!Covered(pass, from, to, to + got.bytes)) return false;
-    const std::span<const std::uint8_t> block = pass.buffer.first(got.bytes);
-    const MovedHoles moved = pass.pre.holes.any() ? FindMovedHoles(pass.target, {block, from, to}, pass.pre.hole_block,
-                                                                   EveryByte, nullptr, hole_reaching_end)
-                                                  : MovedHoles{};
+    if (!Covered(pass, from, to, to + block.size())) return false;
+    // The rest moves down unchanged: every byte is kept.
+    const MovedHoles moved =
+        pass.pre.holes.any()
+            ? FindMovedHoles(pass.target, {block, from, to}, pass.pre.hole_block,
+                             [](const std::uint8_t*, std::size_t n) { return n; }, hole_reaching_end)
+            : MovedHoles{};
     hole_reaching_end = {0, 0};
     const platform::IoResult put = WriteFreeingSpace(pass.target, block.data(), block.size(), to);
     pass.report.changed = pass.report.changed || put.bytes > 0;
