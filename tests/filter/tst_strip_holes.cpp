@@ -8,6 +8,7 @@
 #include <atomic>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "filter/block_source.h"
@@ -197,6 +198,17 @@ class PunchingHoleTarget : public HoleTarget {
   std::vector<ByteRange> punched;
 };
 
+// The ranges punched are exactly those expected, in order.
+void ExpectPunches(const PunchingHoleTarget& file, const std::vector<ByteRange>& expected, const std::string& context) {
+  std::string punched;
+  for (const ByteRange& range : file.punched) punched += " " + std::to_string(range.begin) + "-" + std::to_string(range.end);
+  ASSERT_EQ(file.punched.size(), expected.size()) << context << "; punched:" << punched;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(file.punched[i].begin, expected[i].begin) << punched;
+    EXPECT_EQ(file.punched[i].end, expected[i].end) << punched;
+  }
+}
+
 // Where NUL is kept, a block dropped whole moves every later hole down by a
 // block: each is read with the data around it, and punched again, whole, at
 // its new place; read ahead or in turn, the bytes are exact.
@@ -226,13 +238,7 @@ TEST(SparsePassTest, ShortHolesReadWithTheDataAreHolesAgainAtTheirNewPlace) {
     const PassReport report = StripPass(file, table, options);
     EXPECT_EQ(report.status, PassStatus::kDone);
     EXPECT_EQ(file.content(), testing::Filtered(original, table)) << "read ahead: " << read_ahead;
-    std::string punched;
-    for (const ByteRange& range : file.punched) punched += " " + std::to_string(range.begin) + "-" + std::to_string(range.end);
-    ASSERT_EQ(file.punched.size(), punches.size()) << "read ahead: " << read_ahead << "; punched:" << punched;
-    for (std::size_t i = 0; i < punches.size(); ++i) {
-      EXPECT_EQ(file.punched[i].begin, punches[i].begin) << punched;
-      EXPECT_EQ(file.punched[i].end, punches[i].end) << punched;
-    }
+    ExpectPunches(file, punches, std::string("read ahead: ") + (read_ahead ? "yes" : "no"));
   }
 }
 
@@ -294,13 +300,7 @@ TEST(SparsePassTest, TheRestMovedDownAfterAStopKeepsItsShortHoles) {
   testing::Bytes expected = testing::Filtered(testing::Bytes(original.begin(), original.begin() + 3 * kBlock), table);
   expected.insert(expected.end(), original.begin() + 3 * kBlock, original.end());
   EXPECT_EQ(file.content(), expected);
-  std::string punched;
-  for (const ByteRange& range : file.punched) punched += " " + std::to_string(range.begin) + "-" + std::to_string(range.end);
-  ASSERT_EQ(file.punched.size(), punches.size()) << punched;
-  for (std::size_t i = 0; i < punches.size(); ++i) {
-    EXPECT_EQ(file.punched[i].begin, punches[i].begin) << punched;
-    EXPECT_EQ(file.punched[i].end, punches[i].end) << punched;
-  }
+  ExpectPunches(file, punches, "moved after the stop");
 }
 
 }  // namespace
