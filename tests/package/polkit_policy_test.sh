@@ -36,15 +36,36 @@ done
 polkitd=/usr/lib/polkit-1/polkitd
 [[ -x "$polkitd" ]] || fail "$polkitd is missing (scripts/install-deps --test)"
 actions=$(mktemp -d)
-trap 'rm -rf "$actions"' EXIT
+bus_config=$(mktemp -d)
+trap 'rm -rf "$actions" "$bus_config"' EXIT
 cp "$policy" "$actions/"
 chmod 755 "$actions"
+# A system bus that starts no service of its own: with the machine's
+# system.conf, a pkaction that came before our polkitd had claimed its name
+# had the bus start a second one, which outlived the namespace's cleanup and
+# held the output pipe open.
+cat >"$bus_config/system.conf" <<'CONF'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=/run/dbus/system_bus_socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+  </policy>
+</busconfig>
+CONF
 # Inside the namespace: tmpfs over /run/dbus, the one policy over the actions
 # folder, a system bus and polkitd of its own; each ended by its pid and
-# each mount undone before the namespace goes.
-output=$(unshare --mount --propagation private bash -c '
+# each mount undone before the namespace goes. Neither writes to the output
+# pipe, so nothing left running can hold it open.
+output=$(timeout --kill-after=5 90 unshare --mount --propagation private bash -c '
   set -euo pipefail
-  actions=$1 polkitd=$2 action=$3
+  actions=$1 polkitd=$2 action=$3 bus_config=$4
   mount -t tmpfs quelbix-test /run/dbus
   mount --bind "$actions" /usr/share/polkit-1/actions
   bus= authority=
@@ -56,14 +77,14 @@ output=$(unshare --mount --propagation private bash -c '
     umount /run/dbus
   }
   trap finish EXIT
-  dbus-daemon --system --nofork --nopidfile &
+  dbus-daemon --config-file="$bus_config/system.conf" --nofork --nopidfile >&2 &
   bus=$!
   for _ in $(seq 100); do [[ -S /run/dbus/system_bus_socket ]] && break; sleep 0.1; done
   "$polkitd" --no-debug >/dev/null 2>&1 &
   authority=$!
-  for _ in $(seq 100); do pkaction --action-id "$action" --verbose 2>/dev/null && exit 0; sleep 0.1; done
+  for _ in $(seq 300); do pkaction --action-id "$action" --verbose 2>/dev/null && exit 0; sleep 0.1; done
   pkaction --action-id "$action" --verbose
-' quelbix-polkit "$actions" "$polkitd" "$action") || fail "pkaction did not list $action: $output"
+' quelbix-polkit "$actions" "$polkitd" "$action" "$bus_config") || fail "pkaction did not list $action: $output"
 echo "$output"
 grep -qx "  annotation:        org.freedesktop.policykit.exec.path -> $helper" <<<"$output" ||
   fail "pkaction shows no exec.path $helper"
