@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "filter/strip_holes.h"
@@ -26,6 +27,8 @@ struct Piece {
   std::span<const std::uint8_t> data;
   ByteRange hole{0, 0};
   int error = 0;
+  // Data only: the kept bytes of data, where the reader made them already.
+  std::optional<std::span<const std::uint8_t>> kept;
 
   // Where the piece after it begins; pieces that end the reading have none.
   std::uint64_t end() const { return kind == Kind::kHole ? hole.end : offset + data.size(); }

@@ -3,6 +3,7 @@
 #include "filter/strip_pass.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -95,6 +96,12 @@ MovedHoles HolesReadWith(const PassContext& pass, std::span<const std::uint8_t> 
   return FindMovedHoles(pass.target, {block, at.next_to_read, at.stripped_end}, pass.pre.hole_block, kept, carried);
 }
 
+// The kept bytes the reader made, where the pass's own would be.
+std::size_t CopyKept(std::span<const std::uint8_t> made, std::span<std::uint8_t> out) {
+  std::memcpy(out.data(), made.data(), made.size());
+  return made.size();
+}
+
 // Writes a block's kept bytes behind the read position.
 bool PutKept(const PassContext& pass, std::span<const std::uint8_t> block, std::span<const std::uint8_t> kept) {
   FileLayout& at = pass.report.layout;
@@ -163,7 +170,8 @@ bool StripBlocks(const PassContext& pass, StripKernel kernel, BlockSource& sourc
     // The kept bytes lie aligned as the write position is: a copy that is
     // not aligned alike runs several times slower in the kernel.
     const std::span<std::uint8_t> out = kept.subspan(platform::WriteStart(at.stripped_end), block.size());
-    const std::size_t count = kernel(block.data(), block.size(), out.data(), pass.table);
+    const std::size_t count =
+        piece.kept ? CopyKept(*piece.kept, out) : kernel(block.data(), block.size(), out.data(), pass.table);
     // Until something has been dropped, a fully kept block already stands
     // where it belongs.
     const bool in_place = at.stripped_end == at.next_to_read && count == block.size();
@@ -181,6 +189,15 @@ bool StripBlocks(const PassContext& pass, StripKernel kernel, BlockSource& sourc
   return true;
 }
 
+// The reader filters blocks while it would wait only with the portable
+// kernel: the pass then waits for the kernel more than for its writes, and
+// the reader's help took a fifth off the time (in memory, random and
+// text-like bytes). With a vector kernel the pass waits for its writes, and
+// the same help made it slower.
+ReadAhead::Filter ReaderFilter(const PassContext& pass, StripKernel kernel) {
+  return {kernel == &StripBlockScalar ? kernel : nullptr, &pass.table};
+}
+
 // Reads ahead on a second thread where the file has more than one block to
 // read and a thread can be had; else the pass reads each block itself.
 bool StripBlocksReadingAhead(const PassContext& pass, StripKernel kernel, std::span<std::uint8_t> kept) {
@@ -188,7 +205,7 @@ bool StripBlocksReadingAhead(const PassContext& pass, StripKernel kernel, std::s
   if (pass.options.read_ahead && rest.size() > pass.buffer.size()) {
     std::optional<ReadAhead> ahead;
     try {
-      ahead.emplace(pass.target, pass.pre.holes, rest, pass.buffer.size());
+      ahead.emplace(pass.target, pass.pre.holes, rest, pass.buffer.size(), ReaderFilter(pass, kernel));
     } catch (const std::system_error&) {
     }
     if (ahead) return StripBlocks(pass, kernel, *ahead, kept);

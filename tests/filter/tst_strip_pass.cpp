@@ -326,6 +326,31 @@ TEST(StripPassTest, ASignalStopsAPassThatReadsAhead) {
 
 // A read that waits (a stuck network file system) on the reader thread is
 // woken by the stop signal that the pass's thread receives.
+// With the portable kernel and slow writes, the reader filters blocks the
+// pass has not come to yet; what the pass writes, and what a write that
+// fails half way leaves, are as when it filters every block itself.
+TEST(StripPassTest, BlocksTheReaderFilteredAreKeptExactlyAlsoWhenAWriteFails) {
+  const CharTable table = DefaultSet();
+  const Bytes content = testing::TextWithDrops(30 * kBlock + 11, 21);
+  StripOptions options(*FindKernel("scalar"));
+  options.block_size = kBlock;
+  for (const int failing_write : {-1, 4, 20}) {
+    SCOPED_TRACE("failing write " + std::to_string(failing_write));
+    MemoryTarget target(content);
+    target.write_delay = std::chrono::milliseconds(2);
+    target.fail_writes_from = failing_write;
+    const PassReport report = StripPass(target, table, options);
+    ExpectLayoutHolds(content, target.content(), report, table);
+    if (failing_write < 0) {
+      EXPECT_EQ(report.status, PassStatus::kDone);
+      EXPECT_EQ(target.content(), Filtered(content, table));
+    } else {
+      EXPECT_EQ(report.status, PassStatus::kFailed);
+      EXPECT_GT(report.layout.next_to_read, 0u);
+    }
+  }
+}
+
 TEST(StripPassTest, AStopSignalWakesAReadThatWaits) {
   struct ReadThatWaits : MemoryTarget {
     using MemoryTarget::MemoryTarget;

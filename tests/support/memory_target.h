@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <mutex>
+#include <thread>
 
 #include <signal.h>
 #include <unistd.h>
@@ -34,6 +36,7 @@ class MemoryTarget : public StripTarget {
   int raise_at_read = -1;    // read call before which SIGTERM is raised
   bool can_punch = false;    // holes can be punched (they read as zeros)
   int kill_at_change = -1;   // the change (write, copy, record, cut) that a kill stops half way
+  std::chrono::microseconds write_delay{0};  // each write takes this long: a pass behind its reader
 
   // Read by the pass's reader thread while the pass changes the content.
   platform::IoResult ReadAt(std::uint8_t* buffer, std::size_t size, std::uint64_t offset) override {
@@ -53,6 +56,7 @@ class MemoryTarget : public StripTarget {
   platform::IoResult WriteAt(const std::uint8_t* buffer, std::size_t size,
                              std::uint64_t offset) override {
     const int call = writes_++;
+    if (write_delay.count() > 0) std::this_thread::sleep_for(write_delay);
     if (KilledNow()) {
       Place(buffer, size / 2, offset);
       throw Killed{};
