@@ -95,7 +95,6 @@ bool MoveRestDown(const PassContext& pass) {
             ? FindMovedHoles(pass.target, {block, from, to}, pass.pre.hole_block,
                              [](const std::uint8_t*, std::size_t n) { return n; }, hole_reaching_end)
             : MovedHoles{};
-    hole_reaching_end = {0, 0};
     const platform::IoResult put = WriteFreeingSpace(pass.target, block.data(), block.size(), to);
     pass.report.changed = pass.report.changed || put.bytes > 0;
     layout.moved += put.bytes;
