@@ -11,6 +11,7 @@
 // (bench_limits.cpp), and checks that the programs give the scalar kernel's
 // bytes.
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "bench/bench_error.h"
@@ -58,9 +59,12 @@ void PrintHolesVerdicts(const HolesResult& holes) {
     // Beside it, for the reader: the same without what the file system
     // took to free the sparse file's tail.
     const double own = (row.sparse_seconds - row.cut_seconds) / row.dense_seconds;
-    std::printf("  %ld holes, NUL %s: peak %.2f MiB  %s MiB  %s; time / dense %.2f  %s  %s (%.2f without the cut)\n",
+    // And what the file system charges for the holes without any strip.
+    const double floors = row.sparse_floor_seconds / row.dense_floor_seconds;
+    std::printf("  %ld holes, NUL %s: peak %.2f MiB  %s MiB  %s; time / dense %.2f  %s  %s (%.2f without the cut; "
+                "the floors' %.2f)\n",
                 row.holes, row.nul_allowed ? "allowed" : "dropped", mib, memory.Text().c_str(), Verdict(memory, mib),
-                ratio, time.Text().c_str(), Verdict(time, ratio), own);
+                ratio, time.Text().c_str(), Verdict(time, ratio), own, floors);
   }
 }
 
@@ -86,7 +90,13 @@ int RunBench(const BenchOptions& options) {
   std::vector<Measured> measured;
   for (const Comparison& comparison : comparisons)
     if (comparison.title.find(options.only) != std::string::npos) measured.push_back(TimeAll(setup, comparison));
-  if (!options.only.empty()) return PrintSummary(setup, measured, nullptr, nullptr, bytes_right);
+  if (!options.only.empty()) {
+    // The sparse-file rows alone are a long run of their own.
+    if (std::string_view(kSparseTitle).find(options.only) == std::string_view::npos)
+      return PrintSummary(setup, measured, nullptr, nullptr, bytes_right);
+    const HolesResult holes = MeasureHoles(setup);
+    return PrintSummary(setup, measured, nullptr, &holes, bytes_right);
+  }
   if (options.sweep) MeasureSweep(setup);
   const MemoryResult memory = MeasureMemory(setup);
   const HolesResult holes = MeasureHoles(setup);

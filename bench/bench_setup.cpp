@@ -36,7 +36,8 @@ void PrintUsage() {
       "  --no-million-holes skip the sparse file with 1,000,000 holes (8 GiB, 4 GiB of data)\n"
       "  --no-sync          do not write each fresh copy out (sync -d) before its run\n"
       "  --sweep            also time the strip in-process per block size and kernel\n"
-      "  --only TEXT        only the comparisons whose title holds TEXT, no memory or holes runs\n");
+      "  --only TEXT        only the comparisons whose title holds TEXT, no memory or holes runs;\n"
+      "                     --only sparse runs the sparse-file rows alone\n");
 }
 
 int Count(const std::string& text) { return std::max(1, std::atoi(text.c_str())); }

@@ -13,6 +13,7 @@
 #include "bench/bench_error.h"
 #include "bench/bench_files.h"
 #include "bench/bench_system.h"
+#include "filter/strip_pass.h"
 #include "tests/support/text_like.h"
 
 namespace quelbix::bench {
@@ -130,14 +131,34 @@ double TimedCut(const BenchSetup& setup, const Bytes& master, long holes, std::u
   return seconds;
 }
 
+// The floor of a fresh copy of the file: its durable rewrite keeping
+// kept_length bytes, in the strip's blocks.
+double TimedFloor(const BenchSetup& setup, const Bytes& master, long holes, bool sparse, std::uint64_t kept_length,
+                  const std::string& path) {
+  WriteFile(setup, master, holes, sparse, path);
+  const std::vector<std::string> args = {"--keep", std::to_string(kept_length), path,
+                                         std::to_string(kDefaultBlockSize), "--durable"};
+  const auto start = std::chrono::steady_clock::now();
+  testing::Child child(setup.options().rewrite, setup.Options(args));
+  if (child.Wait() != 0) Fail("rewrite_in_place failed on " + path);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ::unlink(path.c_str());
+  return seconds;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 HolesRow MeasureRow(const BenchSetup& setup, const Bytes& master, long holes, bool nul_allowed, bool& ok) {
-  HolesRow row{holes, nul_allowed, 0, 0, 0, 0};
+  HolesRow row{.holes = holes, .nul_allowed = nul_allowed};
   const std::string sparse = setup.scratch() / "holes.sparse";
   const std::string dense = setup.scratch() / "holes.dense";
   // Small files run a few times, the sparse and the dense file in turn; the
   // median counts.
   const int runs = holes >= 1000000 ? 1 : 5;
-  std::vector<double> sparse_times, dense_times;
+  std::vector<double> sparse_times, dense_times, sparse_floors, dense_floors;
   std::uint64_t before = 0, after = 0;
   for (int run = 0; run < runs; ++run) {
     WriteFile(setup, master, holes, true, sparse);
@@ -150,19 +171,25 @@ HolesRow MeasureRow(const BenchSetup& setup, const Bytes& master, long holes, bo
     dense_times.push_back(TimedStrip(setup, dense, nul_allowed).seconds);
     if (run == 0) ok = SameBesideZeros(sparse, dense, nul_allowed ? static_cast<std::uint64_t>(holes) * kBlock : 0) && ok;
     const std::uint64_t length = FileSize(sparse);
+    const std::uint64_t dense_length = FileSize(dense);
     ::unlink(sparse.c_str());
     ::unlink(dense.c_str());
+    sparse_floors.push_back(TimedFloor(setup, master, holes, true, length, sparse));
+    dense_floors.push_back(TimedFloor(setup, master, holes, false, dense_length, dense));
     if (run == 0) row.cut_seconds = TimedCut(setup, master, holes, length, sparse);
   }
-  std::sort(sparse_times.begin(), sparse_times.end());
-  std::sort(dense_times.begin(), dense_times.end());
-  row.sparse_seconds = sparse_times[sparse_times.size() / 2];
-  row.dense_seconds = dense_times[dense_times.size() / 2];
+  row.sparse_seconds = Median(sparse_times);
+  row.dense_seconds = Median(dense_times);
+  row.sparse_floor_seconds = Median(sparse_floors);
+  row.dense_floor_seconds = Median(dense_floors);
   std::printf("%9ld holes, NUL %-7s  peak %6ld KiB  sparse %8.4f s  dense %8.4f s  ratio %5.2f  "
-              "allocated %8.1f -> %8.1f MiB  the cut alone %8.4f s\n",
+              "allocated %8.1f -> %8.1f MiB  the cut alone %8.4f s\n"
+              "%9s floors: sparse %8.4f s  dense %8.4f s  ratio %5.2f;  strip / floor: sparse %5.2f  dense %5.2f\n",
               holes, nul_allowed ? "allowed" : "dropped", row.peak_kib, row.sparse_seconds, row.dense_seconds,
               row.sparse_seconds / row.dense_seconds, static_cast<double>(before) / kMiB,
-              static_cast<double>(after) / kMiB, row.cut_seconds);
+              static_cast<double>(after) / kMiB, row.cut_seconds, "", row.sparse_floor_seconds,
+              row.dense_floor_seconds, row.sparse_floor_seconds / row.dense_floor_seconds,
+              row.sparse_seconds / row.sparse_floor_seconds, row.dense_seconds / row.dense_floor_seconds);
   std::fflush(stdout);
   return row;
 }
@@ -171,9 +198,11 @@ HolesRow MeasureRow(const BenchSetup& setup, const Bytes& master, long holes, bo
 
 HolesResult MeasureHoles(const BenchSetup& setup) {
   HolesResult result;
-  std::printf("== sparse files: N holes of 4 KiB, each after 4 KiB of text-like data, against the dense file of\n"
+  std::printf("== %s: N holes of 4 KiB, each after 4 KiB of text-like data, against the dense file of\n"
               "   the data alone; /usr/bin/time, the median of 5 runs (1 for 1,000,000 holes); the cut alone:\n"
-              "   truncate of a fresh sparse copy to the result's length, once\n");
+              "   truncate of a fresh sparse copy to the result's length, once; the floors: a fresh copy of each\n"
+              "   rewritten in place unfiltered, writing as many bytes as its strip keeps, with its syncs and cut\n",
+              kSparseTitle);
   const Bytes master = testing::TextLike(256 * kBlock, 5);
   for (const long holes : {10L, 10000L, 1000000L}) {
     // One file at a time, and its dense twin, plus room to spare.

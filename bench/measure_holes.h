@@ -20,12 +20,21 @@ struct HolesRow {
   // A plain truncate of a fresh copy of the sparse file to the result's
   // length: what the file system takes to free the data past the result.
   double cut_seconds = 0;
+  // The floor of each file: its durable rewrite in place, unfiltered,
+  // writing as many bytes as its strip keeps (rewrite_in_place --keep
+  // --durable), so that what the file system charges for the holes shows
+  // apart from what the strip adds.
+  double sparse_floor_seconds = 0;
+  double dense_floor_seconds = 0;
 };
 
 struct HolesResult {
   std::vector<HolesRow> rows;
   bool ok = true;  // every stripped file was right
 };
+
+// The title of its rows; --only with a part of it runs them alone.
+inline constexpr const char* kSparseTitle = "sparse files";
 
 HolesResult MeasureHoles(const BenchSetup& setup);
 

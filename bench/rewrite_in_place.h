@@ -94,9 +94,10 @@ inline int RewriteInPlace(const char* path, std::size_t block, off_t durable_len
 // The floor of a strip that keeps kept_length bytes, page-cached: the same
 // reads, after each block a write of its share of kept_length (KeptShare)
 // behind the read position, so that as many bytes are written as the strip
-// keeps, then the cut to kept_length. No syncs. The bytes written are the
-// block's own from WriteStart(written) on.
-inline int RewriteKeeping(const char* path, std::size_t block, std::uint64_t kept_length) {
+// keeps, then the cut to kept_length. No syncs, unless durable: then the
+// write-back, syncs and cut of RewriteInPlace's durable_length. The bytes
+// written are the block's own from WriteStart(written) on.
+inline int RewriteKeeping(const char* path, std::size_t block, std::uint64_t kept_length, bool durable = false) {
   using namespace rewrite_detail;
   const int fd = ::open(path, O_RDWR | O_CLOEXEC);
   if (fd < 0) return errno;
@@ -120,10 +121,15 @@ inline int RewriteKeeping(const char* path, std::size_t block, std::uint64_t kep
     const std::uint64_t share = KeptShare(kept_length, size, read) - written;
     error = WriteAll(fd, buffer.data() + platform::WriteStart(written), static_cast<std::size_t>(share),
                      static_cast<off_t>(written));
+    const std::uint64_t started = written / kWritebackBytes;
     written += share;
+    if (durable && written / kWritebackBytes > started)
+      ::sync_file_range(fd, static_cast<off_t>(started) * kWritebackBytes, kWritebackBytes, SYNC_FILE_RANGE_WRITE);
     if (error != 0 || got < block) break;
   }
+  if (error == 0 && durable && ::fdatasync(fd) != 0) error = errno;
   if (error == 0 && ::ftruncate(fd, static_cast<off_t>(kept_length)) != 0) error = errno;
+  if (error == 0 && durable && ::fdatasync(fd) != 0) error = errno;
   return CloseKeepingError(fd, error);
 }
 
