@@ -56,15 +56,14 @@ void PrintHolesVerdicts(const HolesResult& holes) {
   for (const HolesRow& row : holes.rows) {
     const double mib = row.peak_kib / 1024.0;
     const double ratio = row.sparse_seconds / row.dense_seconds;
-    // Beside it, for the reader: the same without what the file system
-    // took to free the sparse file's tail.
-    const double own = (row.sparse_seconds - row.cut_seconds) / row.dense_seconds;
-    // And what the file system charges for the holes without any strip.
+    // Beside it, for the reader: what the file system charges for the
+    // holes when nothing is filtered, and the strip against that.
     const double floors = row.sparse_floor_seconds / row.dense_floor_seconds;
-    std::printf("  %ld holes, NUL %s: peak %.2f MiB  %s MiB  %s; time / dense %.2f  %s  %s (%.2f without the cut; "
-                "the floors' %.2f)\n",
+    const double over_floor = row.sparse_seconds / row.sparse_floor_seconds;
+    std::printf("  %ld holes, NUL %s: peak %.2f MiB  %s MiB  %s; time / dense %.2f  %s  %s (the floors' %.2f; "
+                "strip / floor %.2f)\n",
                 row.holes, row.nul_allowed ? "allowed" : "dropped", mib, memory.Text().c_str(), Verdict(memory, mib),
-                ratio, time.Text().c_str(), Verdict(time, ratio), own, floors);
+                ratio, time.Text().c_str(), Verdict(time, ratio), floors, over_floor);
   }
 }
 

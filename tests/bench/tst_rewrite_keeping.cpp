@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // The page-cached floor writes exactly as many bytes as the strip keeps,
-// never ahead of what it has read, and leaves the file that long.
+// never ahead of what it has read, and leaves the file that long, with its
+// syncs or without.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -51,22 +52,26 @@ TEST(RewriteKeeping, LeavesTheKeptLengthOfTheFileItsBlocksStartWith) {
   testing::TempDir dir;
   const std::string path = dir / "file";
   testing::Bytes content = testing::RandomBytes(10 * 4096 + 77, 5);
-  for (const std::uint64_t kept : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{20000}, content.size()}) {
-    testing::WriteFile(path, content);
-    ASSERT_EQ(RewriteKeeping(path.c_str(), 4096, kept), 0);
-    const testing::Bytes result = testing::ReadFile(path);
-    ASSERT_EQ(result.size(), kept);
-    // Block i's share is block i's bytes from the write position's place in
-    // a copy line on (zeros past the block), written after the shares
-    // before it.
-    std::uint64_t at = 0;
-    for (std::uint64_t start = 0; start < content.size(); start += 4096) {
-      const std::uint64_t end = std::min<std::uint64_t>(start + 4096, content.size());
-      const std::uint64_t share = KeptShare(kept, content.size(), end) - at;
-      const std::uint64_t from = start + platform::WriteStart(at);
-      for (std::uint64_t j = 0; j < share; ++j)
-        ASSERT_EQ(result[at + j], from + j < end ? content[from + j] : 0) << kept << " at " << at + j;
-      at += share;
+  // With its syncs too, as the sparse-file floors run it.
+  for (const bool durable : {false, true}) {
+    for (const std::uint64_t kept : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{20000}, content.size()}) {
+      testing::WriteFile(path, content);
+      ASSERT_EQ(RewriteKeeping(path.c_str(), 4096, kept, durable), 0);
+      const testing::Bytes result = testing::ReadFile(path);
+      ASSERT_EQ(result.size(), kept) << "durable " << durable;
+      // Block i's share is block i's bytes from the write position's place in
+      // a copy line on (zeros past the block), written after the shares
+      // before it.
+      std::uint64_t at = 0;
+      for (std::uint64_t start = 0; start < content.size(); start += 4096) {
+        const std::uint64_t end = std::min<std::uint64_t>(start + 4096, content.size());
+        const std::uint64_t share = KeptShare(kept, content.size(), end) - at;
+        const std::uint64_t from = start + platform::WriteStart(at);
+        for (std::uint64_t j = 0; j < share; ++j)
+          ASSERT_EQ(result[at + j], from + j < end ? content[from + j] : 0)
+              << kept << " at " << at + j << " durable " << durable;
+        at += share;
+      }
     }
   }
 }
