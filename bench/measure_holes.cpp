@@ -12,6 +12,7 @@
 
 #include "bench/bench_error.h"
 #include "bench/bench_files.h"
+#include "bench/bench_stats.h"
 #include "bench/bench_system.h"
 #include "filter/strip_pass.h"
 #include "tests/support/text_like.h"
@@ -36,17 +37,23 @@ struct Run {
   double seconds = 0;
 };
 
+// The wall time of program with args, which must succeed.
+double SecondsToRun(const BenchSetup& setup, const std::string& program, const std::vector<std::string>& args,
+                    const std::string& failure) {
+  // Waited for here, not polled as RunToEnd does, so the time is exact.
+  const auto start = std::chrono::steady_clock::now();
+  testing::Child child(program, setup.Options(args));
+  if (child.Wait() != 0) Fail(failure);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 Run TimedStrip(const BenchSetup& setup, const std::string& path, bool nul_allowed) {
   const std::string report = setup.scratch() / "holes-time.txt";
   std::vector<std::string> args = {"-f", "%M", "-o", report, setup.options().quelbix};
   if (nul_allowed) args.insert(args.end(), {"--keep", kNulAllowed});
   args.push_back(path);
-  // Waited for here, not polled as RunToEnd does, so the time is exact.
-  const auto start = std::chrono::steady_clock::now();
-  testing::Child child(setup.options().time, setup.Options(args));
-  if (child.Wait() != 0) Fail("quelbix failed on " + path);
   Run run;
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.seconds = SecondsToRun(setup, setup.options().time, args, "quelbix failed on " + path);
   const std::string text = testing::AsText(testing::ReadFile(report));
   ::unlink(report.c_str());
   if (std::sscanf(text.c_str(), "%ld", &run.kib) != 1) Fail("unexpected output of time: " + text);
@@ -138,17 +145,9 @@ double TimedFloor(const BenchSetup& setup, const Bytes& master, long holes, bool
   WriteFile(setup, master, holes, sparse, path);
   const std::vector<std::string> args = {"--keep", std::to_string(kept_length), path,
                                          std::to_string(kDefaultBlockSize), "--durable"};
-  const auto start = std::chrono::steady_clock::now();
-  testing::Child child(setup.options().rewrite, setup.Options(args));
-  if (child.Wait() != 0) Fail("rewrite_in_place failed on " + path);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = SecondsToRun(setup, setup.options().rewrite, args, "rewrite_in_place failed on " + path);
   ::unlink(path.c_str());
   return seconds;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 HolesRow MeasureRow(const BenchSetup& setup, const Bytes& master, long holes, bool nul_allowed, bool& ok) {
@@ -158,7 +157,7 @@ HolesRow MeasureRow(const BenchSetup& setup, const Bytes& master, long holes, bo
   // Small files run a few times, the sparse and the dense file in turn; the
   // median counts.
   const int runs = holes >= 1000000 ? 1 : 5;
-  std::vector<double> sparse_times, dense_times, sparse_floors, dense_floors;
+  Samples sparse_times, dense_times, sparse_floors, dense_floors;
   std::uint64_t before = 0, after = 0;
   for (int run = 0; run < runs; ++run) {
     WriteFile(setup, master, holes, true, sparse);
@@ -166,22 +165,22 @@ HolesRow MeasureRow(const BenchSetup& setup, const Bytes& master, long holes, bo
     const Run timed = TimedStrip(setup, sparse, nul_allowed);
     after = AllocatedBytes(sparse);
     row.peak_kib = std::max(row.peak_kib, timed.kib);
-    sparse_times.push_back(timed.seconds);
+    sparse_times.Add(timed.seconds);
     WriteFile(setup, master, holes, false, dense);
-    dense_times.push_back(TimedStrip(setup, dense, nul_allowed).seconds);
+    dense_times.Add(TimedStrip(setup, dense, nul_allowed).seconds);
     if (run == 0) ok = SameBesideZeros(sparse, dense, nul_allowed ? static_cast<std::uint64_t>(holes) * kBlock : 0) && ok;
     const std::uint64_t length = FileSize(sparse);
     const std::uint64_t dense_length = FileSize(dense);
     ::unlink(sparse.c_str());
     ::unlink(dense.c_str());
-    sparse_floors.push_back(TimedFloor(setup, master, holes, true, length, sparse));
-    dense_floors.push_back(TimedFloor(setup, master, holes, false, dense_length, dense));
+    sparse_floors.Add(TimedFloor(setup, master, holes, true, length, sparse));
+    dense_floors.Add(TimedFloor(setup, master, holes, false, dense_length, dense));
     if (run == 0) row.cut_seconds = TimedCut(setup, master, holes, length, sparse);
   }
-  row.sparse_seconds = Median(sparse_times);
-  row.dense_seconds = Median(dense_times);
-  row.sparse_floor_seconds = Median(sparse_floors);
-  row.dense_floor_seconds = Median(dense_floors);
+  row.sparse_seconds = sparse_times.Median();
+  row.dense_seconds = dense_times.Median();
+  row.sparse_floor_seconds = sparse_floors.Median();
+  row.dense_floor_seconds = dense_floors.Median();
   std::printf("%9ld holes, NUL %-7s  peak %6ld KiB  sparse %8.4f s  dense %8.4f s  ratio %5.2f  "
               "allocated %8.1f -> %8.1f MiB  the cut alone %8.4f s\n"
               "%9s floors: sparse %8.4f s  dense %8.4f s  ratio %5.2f;  strip / floor: sparse %5.2f  dense %5.2f\n",
