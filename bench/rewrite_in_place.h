@@ -57,6 +57,28 @@ inline int WriteAll(int fd, const unsigned char* buffer, std::size_t length, off
   return 0;
 }
 
+// Starts the write-back of each 8 MiB the write position passed, as the
+// strip does, from where the last one began.
+class Writeback {
+ public:
+  explicit Writeback(int fd) : fd_(fd) {}
+  void WroteUpTo(off_t end) {
+    if (end < from_ + kWritebackBytes) return;
+    ::sync_file_range(fd_, from_, end - from_, SYNC_FILE_RANGE_WRITE);
+    from_ = end;
+  }
+
+ private:
+  const int fd_;
+  off_t from_ = 0;
+};
+
+// The strip's durable end: the data synced, the cut, the cut synced.
+inline int CutDurably(int fd, off_t length) {
+  if (::fdatasync(fd) != 0 || ::ftruncate(fd, length) != 0 || ::fdatasync(fd) != 0) return errno;
+  return 0;
+}
+
 inline int CloseKeepingError(int fd, int error) {
   if (::close(fd) != 0 && error == 0) error = errno;
   return error;
@@ -73,6 +95,7 @@ inline int RewriteInPlace(const char* path, std::size_t block, off_t durable_len
   const int fd = ::open(path, O_RDWR | O_CLOEXEC);
   if (fd < 0) return errno;
   const platform::IoBuffer buffer(block);
+  Writeback writeback(fd);
   off_t offset = 0;
   int error = 0;
   for (;;) {
@@ -80,14 +103,10 @@ inline int RewriteInPlace(const char* path, std::size_t block, off_t durable_len
     error = ReadBlock(fd, buffer.data(), block, offset, got);
     if (error == 0) error = WriteAll(fd, buffer.data(), got, offset);
     offset += static_cast<off_t>(got);
-    if (durable_length >= 0 && offset % kWritebackBytes < static_cast<off_t>(got))
-      ::sync_file_range(fd, offset - kWritebackBytes < 0 ? 0 : offset - kWritebackBytes, kWritebackBytes,
-                        SYNC_FILE_RANGE_WRITE);
+    if (durable_length >= 0) writeback.WroteUpTo(offset);
     if (error != 0 || got < block) break;
   }
-  if (durable_length >= 0 && error == 0) {
-    if (::fdatasync(fd) != 0 || ::ftruncate(fd, durable_length) != 0 || ::fdatasync(fd) != 0) error = errno;
-  }
+  if (durable_length >= 0 && error == 0) error = CutDurably(fd, durable_length);
   return CloseKeepingError(fd, error);
 }
 
@@ -110,6 +129,7 @@ inline int RewriteKeeping(const char* path, std::size_t block, std::uint64_t kep
   // offset is. Past the bytes read, zeros.
   const platform::IoBuffer buffer(block + platform::kCopyAlignment);
   std::memset(buffer.data() + block, 0, platform::kCopyAlignment);
+  Writeback writeback(fd);
   std::uint64_t read = 0, written = 0;
   int error = 0;
   for (;;) {
@@ -121,15 +141,12 @@ inline int RewriteKeeping(const char* path, std::size_t block, std::uint64_t kep
     const std::uint64_t share = KeptShare(kept_length, size, read) - written;
     error = WriteAll(fd, buffer.data() + platform::WriteStart(written), static_cast<std::size_t>(share),
                      static_cast<off_t>(written));
-    const std::uint64_t started = written / kWritebackBytes;
     written += share;
-    if (durable && written / kWritebackBytes > started)
-      ::sync_file_range(fd, static_cast<off_t>(started) * kWritebackBytes, kWritebackBytes, SYNC_FILE_RANGE_WRITE);
+    if (durable) writeback.WroteUpTo(static_cast<off_t>(written));
     if (error != 0 || got < block) break;
   }
-  if (error == 0 && durable && ::fdatasync(fd) != 0) error = errno;
-  if (error == 0 && ::ftruncate(fd, static_cast<off_t>(kept_length)) != 0) error = errno;
-  if (error == 0 && durable && ::fdatasync(fd) != 0) error = errno;
+  const auto length = static_cast<off_t>(kept_length);
+  if (error == 0) error = durable ? CutDurably(fd, length) : (::ftruncate(fd, length) == 0 ? 0 : errno);
   return CloseKeepingError(fd, error);
 }
 
