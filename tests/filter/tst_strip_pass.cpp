@@ -324,8 +324,6 @@ TEST(StripPassTest, ASignalStopsAPassThatReadsAhead) {
   EXPECT_EQ(target.content(), Concat({Filtered(Slice(content, 0, report.layout.next_to_read), table), rest}));
 }
 
-// A read that waits (a stuck network file system) on the reader thread is
-// woken by the stop signal that the pass's thread receives.
 // With the portable kernel and slow writes, the reader filters blocks the
 // pass has not come to yet; what the pass writes, and what a write that
 // fails half way leaves, are as when it filters every block itself.
@@ -351,6 +349,8 @@ TEST(StripPassTest, BlocksTheReaderFilteredAreKeptExactlyAlsoWhenAWriteFails) {
   }
 }
 
+// A read that waits (a stuck network file system) on the reader thread is
+// woken by the stop signal that the pass's thread receives.
 TEST(StripPassTest, AStopSignalWakesAReadThatWaits) {
   struct ReadThatWaits : MemoryTarget {
     using MemoryTarget::MemoryTarget;
