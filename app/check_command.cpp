@@ -12,7 +12,7 @@
 #include "app/instance_start.h"
 #include "app/messages.h"
 #include "app/run_kernel.h"
-#include "filter/check_file.h"
+#include "strip/check_file.h"
 #include "settings/byte_list.h"
 #include "settings/file_error.h"
 #include "settings/settings_file.h"

@@ -10,7 +10,7 @@
 
 #include "app/exit_status.h"
 #include "app/messages.h"
-#include "filter/strip_stream.h"
+#include "strip/strip_stream.h"
 #include "platform/error_text.h"
 #include "platform/stop_signals.h"
 

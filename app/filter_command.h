@@ -5,7 +5,7 @@
 #pragma once
 
 #include "settings/char_table.h"
-#include "filter/kernels/strip_kernel.h"
+#include "strip/kernels/block_kernels.h"
 
 namespace quelbix {
 

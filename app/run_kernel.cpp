@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "filter/kernels/strip_dispatch.h"
+#include "strip/kernels/kernel_table.h"
 #include "platform/processors.h"
 
 namespace quelbix {

@@ -4,7 +4,7 @@
 // chosen once for the whole run.
 #pragma once
 
-#include "filter/kernels/strip_kernel.h"
+#include "strip/kernels/block_kernels.h"
 
 namespace quelbix {
 

@@ -14,7 +14,7 @@
 #include "app/messages.h"
 #include "app/progress_line.h"
 #include "settings/char_table.h"
-#include "filter/strip_file.h"
+#include "strip/strip_file.h"
 #include "platform/quoted_name.h"
 #include "platform/stop_signals.h"
 

@@ -9,7 +9,7 @@
 
 #include "app/instance_start.h"
 #include "settings/char_table.h"
-#include "filter/kernels/strip_kernel.h"
+#include "strip/kernels/block_kernels.h"
 
 namespace quelbix {
 

@@ -12,9 +12,9 @@
 
 #include "bench/bench_error.h"
 #include "bench/bench_system.h"
-#include "filter/kernels/strip_dispatch.h"
-#include "filter/kernels/strip_kernel.h"
-#include "filter/strip_file.h"
+#include "strip/kernels/kernel_table.h"
+#include "strip/kernels/block_kernels.h"
+#include "strip/strip_file.h"
 #include "settings/char_table.h"
 #include "tests/support/text_like.h"
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "bench/command_line.h"
-#include "filter/kernels/strip_dispatch.h"
-#include "filter/strip_file.h"
+#include "strip/kernels/kernel_table.h"
+#include "strip/strip_file.h"
 
 namespace quelbix::bench {
 

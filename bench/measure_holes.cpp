@@ -14,7 +14,7 @@
 #include "bench/bench_files.h"
 #include "bench/bench_stats.h"
 #include "bench/bench_system.h"
-#include "filter/strip_pass.h"
+#include "strip/pass/strip_pass.h"
 #include "tests/support/text_like.h"
 
 namespace quelbix::bench {

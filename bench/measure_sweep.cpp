@@ -12,8 +12,8 @@
 #include "bench/bench_stats.h"
 #include "bench/rewrite_in_place.h"
 #include "settings/char_table.h"
-#include "filter/kernels/strip_dispatch.h"
-#include "filter/strip_file.h"
+#include "strip/kernels/kernel_table.h"
+#include "strip/strip_file.h"
 
 namespace quelbix::bench {
 

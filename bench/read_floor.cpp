@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "filter/check_file.h"
+#include "strip/check_file.h"
 #include "platform/io_buffer.h"
 #include "platform/posix_file.h"
 

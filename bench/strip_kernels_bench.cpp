@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "settings/char_table.h"
-#include "filter/kernels/strip_dispatch.h"
+#include "strip/kernels/kernel_table.h"
 #include "tests/support/text_like.h"
 
 namespace quelbix::bench {

@@ -12,7 +12,7 @@
 #include <regex>
 
 #include "settings/char_table.h"
-#include "filter/kernels/strip_dispatch.h"
+#include "strip/kernels/kernel_table.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_sandbox.h"
 #include "tests/support/temp_dir.h"

@@ -14,8 +14,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "filter/strip_pass.h"
-#include "filter/strip_target.h"
+#include "strip/pass/strip_pass.h"
+#include "strip/common/strip_target.h"
 #include "tests/support/temp_dir.h"
 
 namespace quelbix::testing {

@@ -10,7 +10,7 @@
 #include <regex>
 #include <string>
 
-#include "filter/strip_pass.h"
+#include "strip/pass/strip_pass.h"
 #include "tests/support/temp_dir.h"
 
 namespace quelbix::testing {

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+// Checking a file without changing it: how many of its bytes the table does
+// not allow, and where the first of them is.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "settings/char_table.h"
+#include "strip/kernels/block_kernels.h"
+
+namespace quelbix {
+
+struct CheckReport {
+  int error = 0;                     // the errno that stopped the read, or 0
+  std::uint64_t size = 0;            // bytes read
+  std::uint64_t not_allowed = 0;     // of them, bytes whose entry is 0
+  std::uint64_t first_offset = 0;    // the first of those, when there is one
+  // An interrupted strip's progress record is on the file: its bytes are not
+  // read, since the file is only half of what the strip left.
+  bool strip_pending = false;
+};
+
+// The block the check reads at a time: small enough to stay in the CPU's
+// cache.
+inline constexpr std::size_t kCheckBlock = 128 << 10;
+
+// Reads the file at path from start to end, read-only, in blocks, and counts
+// with kernel's count function.
+CheckReport CheckFile(const char* path, const CharTable& table, const KernelInfo& kernel);
+
+}  // namespace quelbix

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+#include "strip/pass/stopped_pass_message.h"
+
+#include <csignal>
+#include <algorithm>
+#include <cstring>
+
+#include "platform/error_text.h"
+
+namespace quelbix {
+
+namespace {
+
+std::string Number(std::uint64_t value) { return std::to_string(value); }
+
+std::string Span(std::uint64_t begin, std::uint64_t end) {
+  return Number(begin) + "-" + Number(end);
+}
+
+std::string Cause(const PassReport& report) {
+  if (!report.refusal.empty()) return report.refusal;
+  std::string cause;
+  if (report.signal_number != 0)
+    cause = "interrupted by signal " + Number(static_cast<std::uint64_t>(report.signal_number)) +
+            " (" + ::strsignal(report.signal_number) + ")";
+  if (report.failed_call != nullptr) {
+    if (!cause.empty()) cause += ", then ";
+    cause += std::string(report.failed_call) + " failed: " + platform::ErrorText(report.error);
+  }
+  if (report.repair_call != nullptr)
+    cause += "; putting the file back together stopped when " + std::string(report.repair_call) +
+             " failed: " + platform::ErrorText(report.repair_error);
+  return cause;
+}
+
+std::string Contents(const FileLayout& layout) {
+  const std::uint64_t rest_begin = layout.GapEnd();
+  std::string text = "the file holds its first " + Number(layout.next_to_read) +
+                     " bytes stripped (offsets " + Span(0, layout.stripped_end) + ")";
+  if (layout.gap == GapState::kClosed)
+    return text + ", followed by the rest unchanged (offsets " +
+           Span(layout.stripped_end, layout.length) + "); run again to finish";
+  if (layout.moved > 0)
+    text += ", the next " + Number(layout.moved) + " bytes of the original unchanged (offsets " +
+            Span(layout.stripped_end, layout.GapBegin()) + ")";
+  if (layout.gap == GapState::kFilled)
+    text += ", then bytes that are not allowed (offsets " + Span(layout.GapBegin(), rest_begin) +
+            "), then the rest unchanged (offsets " + Span(rest_begin, layout.length) +
+            "); run again to remove them and finish";
+  else {
+    const std::uint64_t damaged = layout.GapBegin() + layout.filled;
+    if (layout.filled > 0)
+      text += ", then bytes that are not allowed (offsets " + Span(layout.GapBegin(), damaged) + ")";
+    text += ", then bytes that may repeat allowed ones: the file is damaged at offsets " +
+            Span(damaged, rest_begin) + "; the rest is unchanged (offsets " +
+            Span(rest_begin, layout.length) + ")";
+  }
+  return text;
+}
+
+}  // namespace
+
+namespace {
+
+std::string CutByAnother(const PassReport& report) {
+  const FileLayout& layout = report.layout;
+  return "another program cut the file to " + Number(report.length_found) +
+         " bytes during the strip, so nothing more was written or cut: offsets " +
+         Span(0, std::min(layout.stripped_end, report.length_found)) + " hold the first " +
+         Number(layout.next_to_read) + " bytes of the original stripped, and what lies after them is what the other program left";
+}
+
+// The file by its progress record, which the next run goes by.
+std::string RecordedContents(const PassReport& report) {
+  return "the file holds its first " + Number(report.record_read_at) + " bytes stripped (offsets " +
+         Span(0, report.record_write_at) + "), then bytes the next run skips (offsets " +
+         Span(report.record_write_at, report.record_read_at) + "), then the rest (offsets " +
+         Span(report.record_read_at, report.record_original_length) +
+         "), and a progress record that lets the next run finish exactly; run again to finish";
+}
+
+}  // namespace
+
+std::string DescribeStoppedPass(const PassReport& report) {
+  if (report.cut_by_another) {
+    const std::string cause = Cause(report);
+    return cause.empty() ? CutByAnother(report) : cause + "; " + CutByAnother(report);
+  }
+  const std::string cause = Cause(report);
+  if (!report.changed) return cause + "; the file was not changed";
+  if (report.layout.Complete())
+    return cause + "; the file holds the stripped original, but it may not be on the disk yet";
+  if (report.record_kept) return cause + "; " + RecordedContents(report);
+  return cause + "; " + Contents(report.layout);
+}
+
+}  // namespace quelbix

@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+#include "strip/record/record_journal.h"
+
+#include <algorithm>
+
+namespace quelbix {
+
+namespace {
+
+// Records for writes that trail the read position copy ahead only while the
+// gap is below this share of the copy area.
+constexpr std::uint64_t kCopyAheadBelowGapShare = 32;
+
+CharTable ZeroOrOne(const CharTable& table) {
+  CharTable bits{};
+  for (std::size_t value = 0; value < table.size(); ++value) bits[value] = table[value] != 0 ? 1 : 0;
+  return bits;
+}
+
+}  // namespace
+
+StripJournal::StripJournal(StripTarget& target, const CharTable& table, std::uint64_t original_length,
+                           std::uint64_t copy_area_bytes, bool durable)
+    : target_(target),
+      table_(ZeroOrOne(table)),
+      original_length_(original_length),
+      copy_area_bytes_(std::min(copy_area_bytes, original_length)),
+      durable_(durable) {}
+
+int StripJournal::AreaAfter(std::uint64_t copy_at) const { return copy_at == original_length_ ? 1 : 0; }
+
+int StripJournal::SyncData() {
+  if (!durable_) return 0;
+  if (const int error = target_.DataSync()) return Fail("sync", error);
+  return 0;
+}
+
+int StripJournal::Fail(const char* call, int error) {
+  failed_call_ = call;
+  return error;
+}
+
+int StripJournal::Resume(const StripRecord& record) {
+  record_ = record;
+  image_.Put(record);
+  active_ = true;
+  stage_ = record.stage;
+  covered_end_ = record.read_at + record.copy_length;
+  if (record.copy_length == 0) return 0;
+  if (record.copy_at == kCopyInRecord) {
+    const platform::IoResult put = target_.WriteAt(record.inline_copy.data(), record.inline_copy.size(), record.read_at);
+    return put.ok() ? 0 : Fail("write", put.error);
+  }
+  used_copy_area_ = true;
+  next_area_ = AreaAfter(record.copy_at);
+  if (const int error = target_.CopyWithin(record.copy_at, record.read_at, record.copy_length))
+    return Fail("copy", error);
+  return 0;
+}
+
+int StripJournal::Copy(std::uint64_t from, std::uint64_t length, StripRecord& next) {
+  next.copy_length = length;
+  if (length <= kInlineCopyBytes) {
+    next.copy_at = kCopyInRecord;
+    next.inline_copy.resize(static_cast<std::size_t>(length));
+    const platform::IoResult got = target_.ReadAt(next.inline_copy.data(), next.inline_copy.size(), from);
+    if (!got.ok()) return Fail("read", got.error);
+    return got.bytes == length ? 0 : Fail("read", EIO);
+  }
+  // Never the area the record in force uses.
+  next.copy_at = original_length_ + static_cast<std::uint64_t>(next_area_) * copy_area_bytes_;
+  used_copy_area_ = true;
+  if (const int error = target_.CopyWithin(from, next.copy_at, length)) return Fail("copy", error);
+  return 0;
+}
+
+// A write that stays behind the read position needs no copy, but without
+// one its record holds only up to the read position: short writes that trail
+// it closely (between holes, say) would need a record, and its syncs, each
+// time they had used up the gap. So while the gap is narrow, the record
+// covers a copy area's worth ahead where it can; where the copy fails (an
+// unreadable spot, no space), it goes without, as before. Where the gap is
+// wide, a record lasts long without a copy, and the copy, written out as
+// the writes are, would cost more than the records it saves.
+void StripJournal::CopyAhead(std::uint64_t from, std::uint64_t length, StripRecord& next) {
+  if (!active_) return;  // the first record, saved before the file may grow, comes with its write
+  if (Copy(from, length, next) == 0) return;
+  next.copy_at = kCopyInRecord;
+  next.copy_length = 0;
+  next.inline_copy.clear();
+  failed_call_ = nullptr;
+}
+
+int StripJournal::Save(StripRecord next) {
+  next.sequence = record_.sequence + 1;
+  image_.Put(next);
+  if (const int error = target_.SaveRecord(image_.bytes())) {
+    record_failed_ = true;
+    return Fail("record", error);
+  }
+  if (durable_) {
+    if (const int error = target_.SyncRecord()) {
+      // The record may or may not be on the disk: the writes it would cover
+      // must not go ahead, and the one before it may be gone.
+      record_failed_ = true;
+      return Fail("sync", error);
+    }
+  }
+  record_ = std::move(next);
+  active_ = true;
+  covered_end_ = record_.read_at + record_.copy_length;
+  if (record_.copy_length > 0 && record_.copy_at != kCopyInRecord)
+    next_area_ = AreaAfter(record_.copy_at);
+  return 0;
+}
+
+int StripJournal::Cover(std::uint64_t read_at, std::uint64_t write_at, std::uint64_t write_end) {
+  if (active_ && record_.stage == stage_ && write_end <= covered_end_) return 0;
+  return MoveUp(read_at, write_at, write_end);
+}
+
+int StripJournal::MoveUp(std::uint64_t read_at, std::uint64_t write_at, std::uint64_t write_end) {
+  StripRecord next;
+  next.stage = stage_;
+  next.original_length = original_length_;
+  next.copy_area_bytes = copy_area_bytes_;
+  next.read_at = read_at;
+  next.write_at = write_at;
+  next.table = table_;
+  if (!active_) {
+    next.file = target_.Identity();
+    if (!next.file.ok()) return Fail("fstat", next.file.error);
+  } else {
+    next.file = record_.file;
+  }
+  if (write_end > read_at) {
+    // As far as a copy area reaches beyond the write position, so that the
+    // writes after this one need no new record for a while.
+    const std::uint64_t wanted = std::min(original_length_, write_at + copy_area_bytes_) - read_at;
+    const std::uint64_t length = std::max(wanted, write_end - read_at);
+    // The file grows past the original only once a record says it may.
+    if (!active_ && length > kInlineCopyBytes)
+      if (const int error = Save(next)) return error;
+    if (const int error = Copy(read_at, length, next)) return error;
+  } else if (const std::uint64_t ahead = std::min(original_length_, write_at + copy_area_bytes_);
+             read_at - write_at < copy_area_bytes_ / kCopyAheadBelowGapShare && ahead > read_at &&
+             ahead - read_at > kInlineCopyBytes) {
+    CopyAhead(read_at, ahead - read_at, next);
+  }
+  // The writes the record before vouched for, and the copy, reach the disk
+  // before the record that counts on them.
+  if (active_ || next.copy_length > kInlineCopyBytes)
+    if (const int error = SyncData()) return error;
+  return Save(std::move(next));
+}
+
+int StripJournal::Finish(std::uint64_t length) {
+  if (!active_) return 0;
+  return MoveUp(original_length_, length, length);
+}
+
+int StripJournal::HoldWholeResult(std::span<const std::uint8_t> result) {
+  StripRecord whole;
+  whole.stage = RecordStage::kStripping;
+  whole.original_length = original_length_;
+  whole.read_at = original_length_;
+  whole.write_at = result.size();
+  whole.table = table_;
+  whole.file = target_.Identity();
+  if (!whole.file.ok()) return Fail("fstat", whole.file.error);
+  whole.copy_at = kCopyInRecord;
+  whole.copy_length = result.size();
+  whole.inline_copy.assign(result.begin(), result.end());
+  whole.holds_result = true;
+  return Save(std::move(whole));
+}
+
+int StripJournal::Remove() {
+  if (!active_) return 0;
+  if (const int error = target_.RemoveRecord()) return Fail("record", error);
+  active_ = false;
+  return 0;
+}
+
+}  // namespace quelbix

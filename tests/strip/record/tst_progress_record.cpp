@@ -1,0 +1,241 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+// The progress record: a kill at any change of a pass, of its repair or of
+// the run that takes it up leaves what the next run finishes exactly.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "strip/kernels/kernel_table.h"
+#include "strip/pass/strip_pass.h"
+#include "strip/record/progress_record.h"
+#include "strip/earlier_strip.h"
+#include "platform/stop_signals.h"
+#include "settings/char_table.h"
+#include "tests/support/memory_target.h"
+#include "tests/support/text_like.h"
+
+namespace quelbix {
+namespace {
+
+using testing::Bytes;
+using testing::Filtered;
+using testing::Killed;
+using testing::MemoryTarget;
+
+constexpr std::size_t kBlock = 4096;
+
+StripOptions SmallBlocks(const platform::StopRequest* stop = nullptr) {
+  StripOptions options(ActiveKernel());
+  options.block_size = kBlock;
+  options.copy_area_bytes = 2 * kBlock;
+  options.durable_copy_area_bytes = 2 * kBlock;
+  options.stop = stop;
+  return options;
+}
+
+// What a later run does: finish what the record tells of, then strip.
+void RunAgain(MemoryTarget& target, const CharTable& table) {
+  const EarlierStrip earlier = FinishEarlierStrip(target, SmallBlocks());
+  if (earlier.found == EarlierStrip::Found::kFinished) {
+    ASSERT_EQ(earlier.report.status, PassStatus::kDone);
+  }
+  ASSERT_EQ(StripPass(target, table, SmallBlocks()).status, PassStatus::kDone);
+}
+
+struct ContentCase {
+  const char* name;
+  Bytes content;
+  friend void PrintTo(const ContentCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class KillTest : public ::testing::TestWithParam<ContentCase> {};
+
+// The kill lands on each change in turn: every write (half done), copy,
+// record save, cut and removal of the first run.
+TEST_P(KillTest, AKillAtAnyChangeIsFinishedByTheNextRun) {
+  const CharTable table = DefaultSet();
+  const Bytes& original = GetParam().content;
+  MemoryTarget dry_run(original);
+  StripPass(dry_run, table, SmallBlocks());
+  ASSERT_EQ(dry_run.content(), Filtered(original, table));
+  for (int change = 0; change < dry_run.changes(); ++change) {
+    SCOPED_TRACE("killed at change " + std::to_string(change) + " of " + std::to_string(dry_run.changes()));
+    MemoryTarget target(original);
+    target.kill_at_change = change;
+    EXPECT_THROW(StripPass(target, table, SmallBlocks()), Killed);
+    target.kill_at_change = -1;
+    RunAgain(target, table);
+    EXPECT_EQ(target.content(), Filtered(original, table));
+    EXPECT_TRUE(target.record().empty());
+  }
+}
+
+// The same during the repair after a stop signal (a container's SIGTERM,
+// then its SIGKILL while the rest is moved down).
+TEST_P(KillTest, AKillDuringTheRepairIsFinishedByTheNextRun) {
+  const CharTable table = DefaultSet();
+  const Bytes& original = GetParam().content;
+  platform::StopSignals::Clear();
+  const platform::StopSignals signals;
+  for (int change = 0;; ++change) {
+    SCOPED_TRACE("killed at change " + std::to_string(change));
+    MemoryTarget target(original);
+    target.raise_at_read = 3;
+    target.kill_at_change = change;
+    bool killed = false;
+    try {
+      StripPass(target, table, SmallBlocks(&platform::StopSignals::Request()));
+    } catch (const Killed&) {
+      killed = true;
+    }
+    platform::StopSignals::Clear();
+    target.kill_at_change = -1;
+    target.raise_at_read = -1;
+    RunAgain(target, table);
+    EXPECT_EQ(target.content(), Filtered(original, table));
+    if (!killed) break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, KillTest,
+    ::testing::Values(ContentCase{"text_4_percent_dropped", testing::LettersDropping(9 * kBlock + 123, 25, 1)},
+                      ContentCase{"nearly_clean", testing::LettersDropping(9 * kBlock + 77, 1000, 2)},
+                      ContentCase{"random", testing::RandomBytes(9 * kBlock + 5, 3)},
+                      ContentCase{"tiny", testing::LettersDropping(100, 7, 4)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A run killed while it takes up an earlier run's record leaves a record
+// that the run after it takes up.
+TEST(StripRecordTest, AKillWhileFinishingAnEarlierStripIsFinishedInTurn) {
+  const CharTable table = DefaultSet();
+  const Bytes original = testing::LettersDropping(12 * kBlock + 9, 40, 5);
+  MemoryTarget first(original);
+  first.kill_at_change = 9;
+  EXPECT_THROW(StripPass(first, table, SmallBlocks()), Killed);
+  for (int change = 0; change < 40; ++change) {
+    SCOPED_TRACE("second run killed at change " + std::to_string(change));
+    MemoryTarget target(first.content());
+    ASSERT_EQ(target.SaveRecord(first.record()), 0);
+    target.kill_at_change = change;
+    try {
+      RunAgain(target, table);
+    } catch (const Killed&) {
+    }
+    target.kill_at_change = -1;
+    RunAgain(target, table);
+    EXPECT_EQ(target.content(), Filtered(original, table));
+  }
+}
+
+// The interrupted strip is finished with the set it began with; the set in
+// force then strips what that set kept.
+TEST(StripRecordTest, TheInterruptedStripKeepsTheSetItBeganWith) {
+  const CharTable before = DefaultSet();
+  CharTable after = DefaultSet();
+  after['q'] = 0;
+  after[0x01] = 1;  // allowed now, but the interrupted strip dropped it
+  const Bytes original = testing::LettersDropping(10 * kBlock, 30, 6);
+  MemoryTarget target(original);
+  target.kill_at_change = 12;
+  EXPECT_THROW(StripPass(target, before, SmallBlocks()), Killed);
+  target.kill_at_change = -1;
+  RunAgain(target, after);
+  EXPECT_EQ(target.content(), Filtered(Filtered(original, before), after));
+}
+
+// Another program rewrote the file after the kill: the record does not fit
+// and is never applied.
+TEST(StripRecordTest, ARecordThatNoLongerFitsTheFileIsDropped) {
+  const Bytes original = testing::LettersDropping(10 * kBlock, 30, 7);
+  MemoryTarget killed(original);
+  killed.kill_at_change = 8;
+  EXPECT_THROW(StripPass(killed, DefaultSet(), SmallBlocks()), Killed);
+  const Bytes rewritten = testing::LettersDropping(3 * kBlock, 30, 8);
+  MemoryTarget target(rewritten);
+  ASSERT_EQ(target.SaveRecord(killed.record()), 0);
+  const EarlierStrip earlier = FinishEarlierStrip(target, SmallBlocks());
+  EXPECT_EQ(earlier.found, EarlierStrip::Found::kDropped);
+  EXPECT_TRUE(target.record().empty());
+  EXPECT_EQ(target.content(), rewritten);
+}
+
+TEST(StripRecordTest, ATornSlotIsReadAsTheOneBeforeIt) {
+  StripRecord first;
+  first.sequence = 7;
+  first.original_length = 1000;
+  first.read_at = 400;
+  first.write_at = 300;
+  first.table = DefaultSet();
+  first.inline_copy = {1, 2, 3};
+  first.copy_length = 3;
+  StripRecord second = first;
+  second.sequence = 8;
+  second.read_at = 500;
+  RecordImage image;
+  image.Put(first);
+  image.Put(second);
+  ASSERT_EQ(NewestRecord(image.bytes())->read_at, 500u);
+  std::vector<std::uint8_t> torn(image.bytes().begin(), image.bytes().end());
+  torn[(second.sequence % 2) * kRecordSlotBytes + 40] ^= 0xff;
+  const std::optional<StripRecord> found = NewestRecord(torn);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->sequence, 7u);
+  EXPECT_EQ(found->read_at, 400u);
+  EXPECT_EQ(found->inline_copy, first.inline_copy);
+  EXPECT_EQ(found->table, DefaultSet());
+}
+
+// Anyone who may write a file may write its attribute: a record whose copy
+// lies anywhere but in the copy areas is not a record.
+TEST(StripRecordTest, ARecordWithItsCopyOutsideTheAreasIsRefused) {
+  StripRecord base;
+  base.original_length = 1 << 20;
+  base.copy_area_bytes = 1 << 16;
+  base.read_at = 1000;
+  base.write_at = 900;
+  base.copy_length = 4096;
+  base.copy_at = base.original_length;
+  ASSERT_TRUE(DecodeSlot(EncodeSlot(base)).has_value());
+  struct Case {
+    const char* name;
+    void (*spoil)(StripRecord&);
+  };
+  const Case cases[] = {
+      {"copy inside the file", [](StripRecord& r) { r.copy_at = 0; }},
+      {"copy far past the end", [](StripRecord& r) { r.copy_at = std::uint64_t{1} << 40; }},
+      {"areas larger than the file", [](StripRecord& r) { r.copy_area_bytes = r.original_length + 1; }},
+      {"a length that overflows", [](StripRecord& r) {
+         r.original_length = ~std::uint64_t{0} - 10;
+         r.copy_at = r.original_length;
+       }},
+      {"copy longer than an area", [](StripRecord& r) { r.copy_length = r.copy_area_bytes + 1; }},
+      {"write past read", [](StripRecord& r) { r.write_at = r.read_at + 1; }},
+  };
+  for (const Case& c : cases) {
+    StripRecord spoilt = base;
+    c.spoil(spoilt);
+    EXPECT_FALSE(DecodeSlot(EncodeSlot(spoilt)).has_value()) << c.name;
+  }
+}
+
+TEST(StripRecordTest, ARecordFitsOnlyItsOwnFileAtALengthAStripCanLeave) {
+  StripRecord record;
+  record.original_length = 1000;
+  record.copy_area_bytes = 100;
+  record.read_at = 1000;
+  record.write_at = 600;
+  record.file = {1, 2, 3, 0};
+  EXPECT_TRUE(RecordFitsFile(record, {1, 2, 3, 0}, 1000));
+  EXPECT_TRUE(RecordFitsFile(record, {1, 2, 3, 0}, 1200));
+  EXPECT_TRUE(RecordFitsFile(record, {1, 2, 3, 0}, 600)) << "cut, but the record not yet removed";
+  EXPECT_FALSE(RecordFitsFile(record, {1, 2, 3, 0}, 1201));
+  EXPECT_FALSE(RecordFitsFile(record, {1, 2, 3, 0}, 700));
+  EXPECT_FALSE(RecordFitsFile(record, {1, 9, 3, 0}, 1000)) << "another inode";
+  EXPECT_FALSE(RecordFitsFile(record, {1, 2, 4, 0}, 1000)) << "a reused inode number";
+  EXPECT_TRUE(RecordFitsFile(record, {7, 2, 3, 0}, 1000)) << "the same disk on another device";
+}
+
+}  // namespace
+}  // namespace quelbix
