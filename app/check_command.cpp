@@ -12,12 +12,12 @@
 #include "app/instance_start.h"
 #include "app/messages.h"
 #include "app/run_kernel.h"
-#include "strip/check_file.h"
+#include "platform/error_text.h"
+#include "platform/quoted_name.h"
 #include "settings/byte_list.h"
 #include "settings/file_error.h"
 #include "settings/settings_file.h"
-#include "platform/error_text.h"
-#include "platform/quoted_name.h"
+#include "strip/check_file.h"
 
 namespace quelbix {
 
@@ -85,8 +85,8 @@ int RunCheck(const CommandLine& line) {
     if (report.strip_pending)
       std::printf("%s: an interrupted strip is pending; run quelbix %s to finish it\n", name.c_str(), name.c_str());
     else
-      std::printf("%s: %" PRIu64 " of %" PRIu64 " bytes not allowed, the first at offset %" PRIu64 "\n",
-                  name.c_str(), report.not_allowed, report.size, report.first_offset);
+      std::printf("%s: %" PRIu64 " of %" PRIu64 " bytes not allowed, the first at offset %" PRIu64 "\n", name.c_str(),
+                  report.not_allowed, report.size, report.first_offset);
   }
   if (!FlushStdout()) return kCheckTrouble;
   return status;

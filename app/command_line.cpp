@@ -179,8 +179,8 @@ OptionsEnd ReadOptions(std::vector<std::string>& arguments, CommandLine& line, P
     const int at = ::optind == 0 ? 1 : ::optind;
     const bool fresh = !inside_cluster;
     int index = -1;
-    const int found = ::getopt_long(argc, argv.data(), tables.short_options.c_str(),
-                                    tables.long_options.data(), &index);
+    const int found =
+        ::getopt_long(argc, argv.data(), tables.short_options.c_str(), tables.long_options.data(), &index);
     if (found == -1) break;
     inside_cluster = ::optind == at;
     const std::string argument = arguments[static_cast<std::size_t>(at)];
@@ -207,8 +207,8 @@ OptionsEnd ReadOptions(std::vector<std::string>& arguments, CommandLine& line, P
 
 // The operands from first on, empty ones dropped; a usage error for one
 // that looks like an option but names no file, and for "-" beside others.
-bool TakeOperands(const std::vector<std::string>& arguments, OptionsEnd end, PathExists exists,
-                  CommandLine& line, std::vector<std::string>& to) {
+bool TakeOperands(const std::vector<std::string>& arguments, OptionsEnd end, PathExists exists, CommandLine& line,
+                  std::vector<std::string>& to) {
   for (std::size_t i = end.first_operand; i < arguments.size(); ++i) {
     const std::string& operand = arguments[i];
     if (operand.empty()) continue;

@@ -12,7 +12,7 @@ namespace quelbix {
 
 struct CommandLine {
   enum class Request {
-    kRun,       // strip the files, filter standard input ("-"), or open the editor without any
+    kRun,  // strip the files, filter standard input ("-"), or open the editor without any
     kHelp,
     kVersion,
     kShow,      // print the allowed set
@@ -49,8 +49,20 @@ struct CommandLine {
 };
 
 enum class Option {
-  kVerbose, kProgress, kKeep, kWait, kShow, kAllow, kDeny, kSet, kDefaults, kCheck, kNamesOnly, kNull,
-  kHelp, kVersion,
+  kVerbose,
+  kProgress,
+  kKeep,
+  kWait,
+  kShow,
+  kAllow,
+  kDeny,
+  kSet,
+  kDefaults,
+  kCheck,
+  kNamesOnly,
+  kNull,
+  kHelp,
+  kVersion,
 };
 
 // One option, as getopt_long takes it and --help shows it.

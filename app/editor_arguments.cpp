@@ -23,8 +23,7 @@ bool ParseInt(std::string_view text, int* value) {
 std::vector<std::string> EncodeEditorRequest(const EditorRequest& request) {
   std::vector<std::string> arguments;
   if (request.lock_fd >= 0) arguments.push_back(std::string(kLockFd) + std::to_string(request.lock_fd));
-  for (const std::string& message : request.messages)
-    arguments.push_back(std::string(kMessage) + message);
+  for (const std::string& message : request.messages) arguments.push_back(std::string(kMessage) + message);
   arguments.push_back(std::string(kExitStatus) + std::to_string(request.exit_status));
   return arguments;
 }
@@ -38,8 +37,7 @@ EditorRequest DecodeEditorRequest(int argc, const char* const* argv) {
       request.lock_fd = number;
     else if (argument.starts_with(kMessage))
       request.messages.emplace_back(argument.substr(kMessage.size()));
-    else if (argument.starts_with(kExitStatus) &&
-             ParseInt(argument.substr(kExitStatus.size()), &number))
+    else if (argument.starts_with(kExitStatus) && ParseInt(argument.substr(kExitStatus.size()), &number))
       request.exit_status = number;
   }
   return request;

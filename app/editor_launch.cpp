@@ -59,9 +59,7 @@ int Unshown(const EditorRequest& request, const std::string& reason) {
 
 }  // namespace
 
-bool DisplayAvailable() {
-  return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("QT_QPA_PLATFORM");
-}
+bool DisplayAvailable() { return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("QT_QPA_PLATFORM"); }
 
 bool HasControllingTerminal() {
   const int tty = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
@@ -79,7 +77,8 @@ int ShowEditor(const InstanceLock& lock, const std::optional<std::string>& messa
   // The editor is a package of its own; a server may have only the program.
   if (::access(path.c_str(), X_OK) != 0)
     return Unshown(request, std::string("it is not installed; install the package ") + kEditorPackage);
-  if (!DisplayAvailable()) return Unshown(request, "no display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset)");
+  if (!DisplayAvailable())
+    return Unshown(request, "no display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset)");
   request.lock_fd = lock.KeepAcrossExec();
   std::vector<std::string> arguments = EncodeEditorRequest(request);
   std::vector<char*> argv;

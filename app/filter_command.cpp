@@ -10,9 +10,9 @@
 
 #include "app/exit_status.h"
 #include "app/messages.h"
-#include "strip/strip_stream.h"
 #include "platform/error_text.h"
 #include "platform/stop_signals.h"
+#include "strip/strip_stream.h"
 
 namespace quelbix {
 

@@ -33,8 +33,7 @@ LockPlace SessionLockPlace() {
 platform::PosixFile LockAt(const std::string& path, const platform::LockWait& wait, std::string& problem,
                            bool& timed_out) {
   // O_NOFOLLOW: a link planted in place of the lock file is refused.
-  platform::PosixFile file =
-      platform::PosixFile::Open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY, 0600);
+  platform::PosixFile file = platform::PosixFile::Open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY, 0600);
   if (!file.IsOpen()) {
     problem = path + ": " + platform::ErrorText(errno);
     return file;

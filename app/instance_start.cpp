@@ -30,8 +30,7 @@ std::optional<InstanceLock> StartInstance(const WaitBound& bound) {
   InstanceLock::Notes notes;
   std::optional<InstanceLock::Deadline> deadline;
   if (bound) deadline = std::chrono::steady_clock::now() + *bound;
-  InstanceLock lock =
-      InstanceLock::Acquire(&notes, ::isatty(STDERR_FILENO) ? SayWhoIsWaitedFor : nullptr, deadline);
+  InstanceLock lock = InstanceLock::Acquire(&notes, ::isatty(STDERR_FILENO) ? SayWhoIsWaitedFor : nullptr, deadline);
   for (const std::string& warning : notes.warnings) Warn(warning);
   if (notes.timed_out) {
     Say(kLockHeldMessage);

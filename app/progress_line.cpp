@@ -45,8 +45,8 @@ std::string ProgressLine::Text(std::uint64_t done, std::uint64_t total, double s
   std::string text = Size(done) + " of " + Size(total);
   char part[64];
   if (total > 0) {
-    std::snprintf(part, sizeof part, " (%d%%)", static_cast<int>(100.0 * static_cast<double>(done) /
-                                                                 static_cast<double>(total)));
+    std::snprintf(part, sizeof part, " (%d%%)",
+                  static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total)));
     text += part;
   }
   if (seconds <= 0 || done == 0) return text;

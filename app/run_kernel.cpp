@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "strip/kernels/kernel_table.h"
 #include "platform/processors.h"
+#include "strip/kernels/kernel_table.h"
 
 namespace quelbix {
 

@@ -16,12 +16,12 @@
 #include "app/flush_stdout.h"
 #include "app/instance_start.h"
 #include "app/messages.h"
+#include "platform/quoted_name.h"
+#include "platform/xdg_dirs.h"
 #include "settings/byte_list.h"
 #include "settings/file_error.h"
 #include "settings/settings_file.h"
 #include "settings/settings_lock.h"
-#include "platform/quoted_name.h"
-#include "platform/xdg_dirs.h"
 
 namespace quelbix {
 
@@ -66,8 +66,8 @@ bool MayWriteSettings(const CommandLine& line) {
   const std::string folder = NearestExistingFolder(SettingsFolderName());
   if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0) return true;
   if (errno != EACCES && errno != EPERM) return true;  // the save says why
-  Say("the settings folder " + platform::QuoteName(folder) + " is not writable; saving the set needs root: " +
-      WithSudo(line));
+  Say("the settings folder " + platform::QuoteName(folder) +
+      " is not writable; saving the set needs root: " + WithSudo(line));
   return false;
 }
 

@@ -15,14 +15,14 @@
 #include "app/instance_start.h"
 #include "app/messages.h"
 #include "app/run_kernel.h"
-#include "app/strip_command.h"
 #include "app/set_commands.h"
+#include "app/strip_command.h"
+#include "platform/quoted_name.h"
+#include "platform/stop_signals.h"
 #include "settings/byte_list.h"
 #include "settings/char_table.h"
 #include "settings/file_error.h"
 #include "settings/settings_file.h"
-#include "platform/quoted_name.h"
-#include "platform/stop_signals.h"
 
 namespace quelbix {
 
@@ -129,24 +129,16 @@ int RunQuelbix(int argc, const char* const* argv) {
   const CommandLine line = ParseCommandLine(argc, argv);
   if (!line.ignored.empty()) std::fprintf(stderr, "%s\n", IgnoredOperandsText(line).c_str());
   switch (line.request) {
-    case CommandLine::Request::kHelp:
-      return PrintAndExit(HelpText());
-    case CommandLine::Request::kVersion:
-      return PrintAndExit(VersionText());
-    case CommandLine::Request::kUsageError:
-      std::fputs(line.usage_error.c_str(), stderr);
-      return kExitUsage;
-    case CommandLine::Request::kShow:
-      return ShowAllowedSet(line);
+    case CommandLine::Request::kHelp: return PrintAndExit(HelpText());
+    case CommandLine::Request::kVersion: return PrintAndExit(VersionText());
+    case CommandLine::Request::kUsageError: std::fputs(line.usage_error.c_str(), stderr); return kExitUsage;
+    case CommandLine::Request::kShow: return ShowAllowedSet(line);
     case CommandLine::Request::kAllow:
     case CommandLine::Request::kDeny:
     case CommandLine::Request::kSet:
-    case CommandLine::Request::kDefaults:
-      return ChangeAllowedSet(line);
-    case CommandLine::Request::kCheck:
-      return RunCheck(line);
-    case CommandLine::Request::kRun:
-      break;
+    case CommandLine::Request::kDefaults: return ChangeAllowedSet(line);
+    case CommandLine::Request::kCheck: return RunCheck(line);
+    case CommandLine::Request::kRun: break;
   }
   return StripOrEdit(line);
 }

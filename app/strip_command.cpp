@@ -13,10 +13,10 @@
 #include "app/exit_status.h"
 #include "app/messages.h"
 #include "app/progress_line.h"
-#include "settings/char_table.h"
-#include "strip/strip_file.h"
 #include "platform/quoted_name.h"
 #include "platform/stop_signals.h"
+#include "settings/char_table.h"
+#include "strip/strip_file.h"
 
 namespace quelbix {
 
@@ -67,18 +67,12 @@ FileResult StripOne(const std::string& file, const CharTable& table, const Strip
       // The signal came after the last block: the work is done, but whoever
       // sent it still wants the run, and the script around it, to end.
       if (stop.Requested())
-        Say(name + " was stripped completely before signal " + std::to_string(stop.signal_number) +
-            " stopped the run");
+        Say(name + " was stripped completely before signal " + std::to_string(stop.signal_number) + " stopped the run");
       return FileResult::kStripped;
-    case StripStatus::kCannotOpen:
-      Say("cannot open " + name + ": " + outcome.message);
-      return FileResult::kCannotOpen;
-    case StripStatus::kLockTimedOut:
-      Say(outcome.message);
-      return FileResult::kLockTimedOut;
+    case StripStatus::kCannotOpen: Say("cannot open " + name + ": " + outcome.message); return FileResult::kCannotOpen;
+    case StripStatus::kLockTimedOut: Say(outcome.message); return FileResult::kLockTimedOut;
     case StripStatus::kInterrupted:
-    case StripStatus::kFailed:
-      break;
+    case StripStatus::kFailed: break;
   }
   Say(outcome.message);
   return FileResult::kFailed;

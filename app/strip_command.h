@@ -20,7 +20,7 @@ struct RunDecision {
   int exit_status = 0;
   bool show_editor = false;
   std::optional<std::string> editor_message;  // shown before the editor's window
-  int stop_signal = 0;  // a stop signal came: the run ends by it
+  int stop_signal = 0;                        // a stop signal came: the run ends by it
 };
 
 // How the strips of a run go: with the kernel the run resolved once, with

@@ -60,10 +60,11 @@ void PrintHolesVerdicts(const HolesResult& holes) {
     // holes when nothing is filtered, and the strip against that.
     const double floors = row.sparse_floor_seconds / row.dense_floor_seconds;
     const double over_floor = row.sparse_seconds / row.sparse_floor_seconds;
-    std::printf("  %ld holes, NUL %s: peak %.2f MiB  %s MiB  %s; time / dense %.2f  %s  %s (the floors' %.2f; "
-                "strip / floor %.2f)\n",
-                row.holes, row.nul_allowed ? "allowed" : "dropped", mib, memory.Text().c_str(), Verdict(memory, mib),
-                ratio, time.Text().c_str(), Verdict(time, ratio), floors, over_floor);
+    std::printf(
+        "  %ld holes, NUL %s: peak %.2f MiB  %s MiB  %s; time / dense %.2f  %s  %s (the floors' %.2f; "
+        "strip / floor %.2f)\n",
+        row.holes, row.nul_allowed ? "allowed" : "dropped", mib, memory.Text().c_str(), Verdict(memory, mib), ratio,
+        time.Text().c_str(), Verdict(time, ratio), floors, over_floor);
   }
 }
 

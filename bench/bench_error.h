@@ -18,8 +18,7 @@ class BenchError : public std::runtime_error {
 class BenchStopped : public std::runtime_error {
  public:
   explicit BenchStopped(int signal_number)
-      : std::runtime_error("stopped by signal " + std::to_string(signal_number)),
-        signal_number_(signal_number) {}
+      : std::runtime_error("stopped by signal " + std::to_string(signal_number)), signal_number_(signal_number) {}
   int signal_number() const { return signal_number_; }
 
  private:

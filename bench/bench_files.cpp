@@ -41,12 +41,11 @@ void WriteAt(const platform::PosixFile& file, const Bytes& content, std::uint64_
   if (!result.ok()) FailErrno("write", result.error);
 }
 
-void AppendCopy(const platform::PosixFile& source, const platform::PosixFile& target,
-                std::uint64_t size) {
+void AppendCopy(const platform::PosixFile& source, const platform::PosixFile& target, std::uint64_t size) {
   off_t in = 0;
   while (static_cast<std::uint64_t>(in) < size) {
-    const ssize_t n = ::copy_file_range(source.Fd(), &in, target.Fd(), nullptr,
-                                        size - static_cast<std::uint64_t>(in), 0);
+    const ssize_t n =
+        ::copy_file_range(source.Fd(), &in, target.Fd(), nullptr, size - static_cast<std::uint64_t>(in), 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) FailErrno("copy_file_range");
   }
@@ -68,9 +67,7 @@ bool FileEquals(const std::string& path, const ExpectedBytes& expected, std::uin
     const platform::IoResult read = file.ReadAt(got.data(), got.size(), at);
     if (!read.ok()) FailErrno("read " + path, read.error);
     const std::size_t n = read.bytes;
-    if (n == 0 || expected(at, want.data(), n) != n ||
-        std::memcmp(got.data(), want.data(), n) != 0)
-      return false;
+    if (n == 0 || expected(at, want.data(), n) != n || std::memcmp(got.data(), want.data(), n) != 0) return false;
     at += n;
   }
   return true;

@@ -25,8 +25,7 @@ void WriteAt(const platform::PosixFile& file, const Bytes& content, std::uint64_
 
 // Appends size bytes of source (from its start) to target's end, in the
 // kernel (copy_file_range).
-void AppendCopy(const platform::PosixFile& source, const platform::PosixFile& target,
-                std::uint64_t size);
+void AppendCopy(const platform::PosixFile& source, const platform::PosixFile& target, std::uint64_t size);
 // A fresh copy of master at path, in the page cache and, when sync is set,
 // written out so that no write-back of the copy runs during a timed run.
 void FreshCopy(const std::string& master, const std::string& path, bool sync);

@@ -11,12 +11,9 @@ namespace quelbix::bench {
 namespace {
 
 constexpr Limit kLimits[] = {
-    {Measure::kStripOverDurable, true, 1.10},
-    {Measure::kStartupOverNothing, true, 1.5},
-    {Measure::kPeakMemoryMiB, true, 8},
-    {Measure::kCheckOverReadFloor, true, 1.2},
-    {Measure::kVectorStripOverFloor, true, 1.00},
-    {Measure::kScalarStripOverFloor, true, 1.5},
+    {Measure::kStripOverDurable, true, 1.10},     {Measure::kStartupOverNothing, true, 1.5},
+    {Measure::kPeakMemoryMiB, true, 8},           {Measure::kCheckOverReadFloor, true, 1.2},
+    {Measure::kVectorStripOverFloor, true, 1.00}, {Measure::kScalarStripOverFloor, true, 1.5},
     {Measure::kHolesOverDense, true, 2},
 };
 
@@ -34,8 +31,6 @@ const Limit& LimitOf(Measure measure) {
   Fail("no limit for measure " + std::to_string(static_cast<int>(measure)));
 }
 
-const char* Verdict(const Limit& limit, double value) {
-  return limit.Holds(value) ? "holds" : "MISSED";
-}
+const char* Verdict(const Limit& limit, double value) { return limit.Holds(value) ? "holds" : "MISSED"; }
 
 }  // namespace quelbix::bench

@@ -19,7 +19,7 @@ enum class Measure {
   // and with the scalar one forced.
   kVectorStripOverFloor,
   kScalarStripOverFloor,
-  kHolesOverDense,      // a sparse file's strip / its data's as a dense file
+  kHolesOverDense,  // a sparse file's strip / its data's as a dense file
 };
 
 struct Limit {

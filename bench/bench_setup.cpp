@@ -12,10 +12,10 @@
 
 #include "bench/bench_error.h"
 #include "bench/bench_system.h"
-#include "strip/kernels/kernel_table.h"
-#include "strip/kernels/block_kernels.h"
-#include "strip/strip_file.h"
 #include "settings/char_table.h"
+#include "strip/kernels/block_kernels.h"
+#include "strip/kernels/kernel_table.h"
+#include "strip/strip_file.h"
 #include "tests/support/text_like.h"
 
 namespace quelbix::bench {
@@ -68,25 +68,45 @@ BenchOptions ParseOptions(int argc, char** argv) {
       if (i + 1 >= argc) Fail("missing value after " + a);
       return argv[++i];
     };
-    if (a == "--quelbix") o.quelbix = value();
-    else if (a == "--rewrite") o.rewrite = value();
-    else if (a == "--nothing") o.nothing = value();
-    else if (a == "--read-floor") o.read_floor = value();
-    else if (a == "--hyperfine") o.hyperfine = value();
-    else if (a == "--tr") o.tr = value();
-    else if (a == "--time") o.time = value();
-    else if (a == "--dir") o.dir = value();
-    else if (a == "--rounds") o.rounds = Count(value());
-    else if (a == "--runs") o.runs = Count(value());
-    else if (a == "--startup-runs") o.startup_runs = Count(value());
-    else if (a == "--size-mib") o.size = static_cast<std::size_t>(Count(value())) * kMiB;
-    else if (a == "--no-4g") o.big = false;
-    else if (a == "--no-million-holes") o.million_holes = false;
-    else if (a == "--no-sync") o.sync = false;
-    else if (a == "--sweep") o.sweep = true;
-    else if (a == "--only") o.only = value();
-    else if (a == "--help") { PrintUsage(); std::exit(0); }
-    else Fail("unknown argument " + a + " (see --help)");
+    if (a == "--quelbix")
+      o.quelbix = value();
+    else if (a == "--rewrite")
+      o.rewrite = value();
+    else if (a == "--nothing")
+      o.nothing = value();
+    else if (a == "--read-floor")
+      o.read_floor = value();
+    else if (a == "--hyperfine")
+      o.hyperfine = value();
+    else if (a == "--tr")
+      o.tr = value();
+    else if (a == "--time")
+      o.time = value();
+    else if (a == "--dir")
+      o.dir = value();
+    else if (a == "--rounds")
+      o.rounds = Count(value());
+    else if (a == "--runs")
+      o.runs = Count(value());
+    else if (a == "--startup-runs")
+      o.startup_runs = Count(value());
+    else if (a == "--size-mib")
+      o.size = static_cast<std::size_t>(Count(value())) * kMiB;
+    else if (a == "--no-4g")
+      o.big = false;
+    else if (a == "--no-million-holes")
+      o.million_holes = false;
+    else if (a == "--no-sync")
+      o.sync = false;
+    else if (a == "--sweep")
+      o.sweep = true;
+    else if (a == "--only")
+      o.only = value();
+    else if (a == "--help") {
+      PrintUsage();
+      std::exit(0);
+    } else
+      Fail("unknown argument " + a + " (see --help)");
   }
   if (o.quelbix.empty() || o.rewrite.empty() || o.nothing.empty()) {
     PrintUsage();
@@ -131,17 +151,18 @@ void BenchSetup::PrintHeader() const {
   std::printf("quelbix benchmark\n");
   std::printf("  cpu: %s, %ld cpus; kernel %s\n", CpuModel().c_str(), ::sysconf(_SC_NPROCESSORS_ONLN),
               KernelRelease().c_str());
-  std::printf("  files in %s (%s); timed by %s -N, %d rounds of %d runs per command, the order rotated;\n"
-              "  every copy %s\n",
-              scratch_.path().c_str(), FileSystemType(scratch_.path()).c_str(), options_.hyperfine.c_str(),
-              options_.rounds, options_.runs,
-              options_.sync ? "fresh, page-cached and written out (sync -d) before its run"
-                            : "fresh and page-cached (not synced)");
+  std::printf(
+      "  files in %s (%s); timed by %s -N, %d rounds of %d runs per command, the order rotated;\n"
+      "  every copy %s\n",
+      scratch_.path().c_str(), FileSystemType(scratch_.path()).c_str(), options_.hyperfine.c_str(), options_.rounds,
+      options_.runs,
+      options_.sync ? "fresh, page-cached and written out (sync -d) before its run"
+                    : "fresh and page-cached (not synced)");
   std::printf("  page-cached comparisons in %s: %s\n", memory_.path().c_str(), memory_.description().c_str());
   std::printf("  quelbix: %s (kernel %s, block %zu KiB)\n", options_.quelbix.c_str(),
               std::string(ActiveKernel().name).c_str(), kDefaultBlockSize >> 10);
-  std::printf("  QUELBIX_SETTINGS_DIR=%s (empty: default set), XDG_RUNTIME_DIR=%s\n\n",
-              config_folder_.path().c_str(), runtime_folder_.path().c_str());
+  std::printf("  QUELBIX_SETTINGS_DIR=%s (empty: default set), XDG_RUNTIME_DIR=%s\n\n", config_folder_.path().c_str(),
+              runtime_folder_.path().c_str());
   std::fflush(stdout);
 }
 
@@ -158,7 +179,7 @@ int RunToEnd(const std::string& program, const testing::ChildOptions& options) {
   testing::Child child(program, options);
   while (!child.Ended()) {
     CheckStop();  // the child is killed as it goes
-    const struct timespec pause {0, 20'000'000};
+    const struct timespec pause { 0, 20'000'000 };
     ::nanosleep(&pause, nullptr);
   }
   CheckStop();

@@ -15,18 +15,13 @@ double Samples::Median() const {
   return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
 }
 
-double Samples::Min() const {
-  return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
-}
+double Samples::Min() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
 
-double Samples::Max() const {
-  return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
-}
+double Samples::Max() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
 
 std::string Seconds(const Samples& samples) {
   char text[96];
-  std::snprintf(text, sizeof text, "%7.4f s (%.4f-%.4f)", samples.Median(), samples.Min(),
-                samples.Max());
+  std::snprintf(text, sizeof text, "%7.4f s (%.4f-%.4f)", samples.Median(), samples.Min(), samples.Max());
   return text;
 }
 

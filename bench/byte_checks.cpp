@@ -33,8 +33,8 @@ bool StripRight(const BenchSetup& setup, const DataSet& set) {
 }
 
 bool TrRight(const BenchSetup& setup, const DataSet& set) {
-  const std::string script = CommandLine({setup.options().tr, "-cd", TrSet()}) + " < " + Quoted(set.master) +
-                             " > " + Quoted(setup.TrOutput());
+  const std::string script =
+      CommandLine({setup.options().tr, "-cd", TrSet()}) + " < " + Quoted(set.master) + " > " + Quoted(setup.TrOutput());
   return ShellRan(setup, script) && FileEquals(setup.TrOutput(), set.expected);
 }
 
@@ -54,8 +54,8 @@ bool CheckCounted(const BenchSetup& setup, const DataSet& set) {
 }
 
 bool StdinFilterRight(const BenchSetup& setup, const DataSet& set) {
-  const std::string script = CommandLine({setup.options().quelbix, "-"}) + " < " + Quoted(set.master) + " > " +
-                             Quoted(setup.TrOutput());
+  const std::string script =
+      CommandLine({setup.options().quelbix, "-"}) + " < " + Quoted(set.master) + " > " + Quoted(setup.TrOutput());
   return ShellRan(setup, script) && FileEquals(setup.TrOutput(), set.expected);
 }
 
@@ -73,11 +73,12 @@ bool CheckBytes(const BenchSetup& setup) {
     const bool rewrite = RewriteUnchanged(setup, set);
     const bool counted = !check || CheckCounted(setup, set);
     const bool filtered = !stdin_filter || StdinFilterRight(setup, set);
-    std::printf("%s: quelbix = scalar kernel: %s; tr -cd = scalar kernel: %s; quelbix = tr -cd: %s; "
-                "rewrite left the file unchanged: %s; --check counted the dropped bytes: %s; "
-                "quelbix - = scalar kernel: %s\n",
-                set.name.c_str(), YesNo(strip), YesNo(tr), YesNo(same), YesNo(rewrite),
-                check ? YesNo(counted) : "not run", stdin_filter ? YesNo(filtered) : "not run");
+    std::printf(
+        "%s: quelbix = scalar kernel: %s; tr -cd = scalar kernel: %s; quelbix = tr -cd: %s; "
+        "rewrite left the file unchanged: %s; --check counted the dropped bytes: %s; "
+        "quelbix - = scalar kernel: %s\n",
+        set.name.c_str(), YesNo(strip), YesNo(tr), YesNo(same), YesNo(rewrite), check ? YesNo(counted) : "not run",
+        stdin_filter ? YesNo(filtered) : "not run");
     all = all && strip && tr && same && rewrite && counted && filtered;
     CheckStop();
   }

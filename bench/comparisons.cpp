@@ -26,8 +26,8 @@ std::string KeptLength(const Scene& s) { return std::to_string(s.set.expected.si
 // The master copied to the work file, page-cached and, unless --no-sync,
 // written out, so that no write-back of the copy runs during the timed run.
 std::string FreshCopy(const Scene& s) {
-  std::string script = CommandLine({"rm", "-f", Work(s), s.setup.TrOutput()}) + " && " +
-                       CommandLine({"cp", s.master, Work(s)});
+  std::string script =
+      CommandLine({"rm", "-f", Work(s), s.setup.TrOutput()}) + " && " + CommandLine({"cp", s.master, Work(s)});
   if (s.setup.options().sync) script += " && " + CommandLine({"sync", "-d", Work(s)});
   return Shell(s, script);
 }
@@ -87,8 +87,8 @@ LineOf StripWith(std::vector<std::string> settings) {
 // The floor of a page-cached strip: the same reads with the strip's block,
 // as many bytes written as it keeps, and the cut, unsynced.
 std::string KeepingFloor(const Scene& s) {
-  return ThroughEnv({}, {s.setup.options().rewrite, "--keep", KeptLength(s), Work(s),
-                         std::to_string(kDefaultBlockSize)});
+  return ThroughEnv({},
+                    {s.setup.options().rewrite, "--keep", KeptLength(s), Work(s), std::to_string(kDefaultBlockSize)});
 }
 
 std::string NoReadFloor(const BenchSetup& setup) {
@@ -106,8 +106,10 @@ Comparison PerKernelAgainstFloor() {
   Comparison c{.title = "quelbix FILE per kernel against its page-cached floor (files in the memory folder)",
                .data = Data::kBigFilesInMemory};
   const auto add = [&c](std::string label, LineOf line, std::string ratio, std::optional<Measure> limit) {
-    c.ratios.push_back({.label = std::move(ratio), .numerator = static_cast<int>(c.commands.size()),
-                        .limit = limit, .in_summary = true});
+    c.ratios.push_back({.label = std::move(ratio),
+                        .numerator = static_cast<int>(c.commands.size()),
+                        .limit = limit,
+                        .in_summary = true});
     c.commands.push_back(Timed(std::move(label), std::move(line), FreshCopy));
   };
   const std::string fastest(SupportedKernels().back().name);
@@ -144,12 +146,17 @@ std::vector<Comparison> Comparisons() {
                     Timed("rewrite in place, unfiltered (1 MiB blocks)", Rewrite, FreshCopy),
                     Timed("durable floor: rewrite, syncs and cut", DurableFloor, FreshCopy),
                     Timed("(the cut alone: truncate -s to the kept length)", Cut, FreshCopy)},
-       .ratios = {{.label = "strip / durable floor", .numerator = 0, .denominator = 2,
-                   .limit = Measure::kStripOverDurable},
-                  {.label = "strip / rewrite", .numerator = 0, .denominator = 1,
-                   .note = "(the strip syncs, the rewrite does not)"},
-                  {.label = "(strip - cut) / rewrite", .numerator = 0, .denominator = 1,
-                   .note = "(what the pass costs)", .minus = 3}}},
+       .ratios =
+           {{.label = "strip / durable floor", .numerator = 0, .denominator = 2, .limit = Measure::kStripOverDurable},
+            {.label = "strip / rewrite",
+             .numerator = 0,
+             .denominator = 1,
+             .note = "(the strip syncs, the rewrite does not)"},
+            {.label = "(strip - cut) / rewrite",
+             .numerator = 0,
+             .denominator = 1,
+             .note = "(what the pass costs)",
+             .minus = 3}}},
       PerKernelAgainstFloor(),
       // tr needs a shell for its redirections: every command of this one gets one.
       {.title = "quelbix FILE against tr -cd, each through sh -c",
@@ -159,13 +166,16 @@ std::vector<Comparison> Comparisons() {
                     Timed("sh -c 'tr -cd ... < FILE > OUT && sync -d OUT'", ShellTrSynced, FreshCopy)},
        .ratios = {{.label = "tr -cd / rewrite", .numerator = 2, .denominator = 1, .note = "(bound of tr / strip)"},
                   {.label = "tr -cd / strip", .numerator = 2, .denominator = 0, .note = "(tr does not sync)"},
-                  {.label = "tr -cd + sync -d / strip", .numerator = 3, .denominator = 0,
-                   .note = "(both durable)", .in_summary = true}}},
+                  {.label = "tr -cd + sync -d / strip",
+                   .numerator = 3,
+                   .denominator = 0,
+                   .note = "(both durable)",
+                   .in_summary = true}}},
       {.title = "quelbix --check FILE against the same pread loop without the count",
        .commands = {Timed("quelbix --check FILE", Check, {}, kCheckFound),
                     Timed("read floor (the same pread loop, no count)", ReadFloor)},
-       .ratios = {{.label = "--check / read floor", .numerator = 0, .denominator = 1,
-                   .limit = Measure::kCheckOverReadFloor}},
+       .ratios =
+           {{.label = "--check / read floor", .numerator = 0, .denominator = 1, .limit = Measure::kCheckOverReadFloor}},
        .warmup = 1,
        .skip_reason = NoReadFloor},
       {.title = "quelbix - against tr -cd in the same pipe",
@@ -178,7 +188,9 @@ std::vector<Comparison> Comparisons() {
        .commands = {Timed("quelbix FILE (100 bytes, 3 of them dropped)", Strip, RestoreSmall),
                     Timed("do-nothing C program", Nothing, RestoreSmall),
                     Timed("quelbix --version (no lock, no settings)", Version, RestoreSmall)},
-       .ratios = {{.label = "100-byte strip / do-nothing C", .numerator = 0, .denominator = 1,
+       .ratios = {{.label = "100-byte strip / do-nothing C",
+                   .numerator = 0,
+                   .denominator = 1,
                    .limit = Measure::kStartupOverNothing}},
        .warmup = 20},
   };

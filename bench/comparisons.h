@@ -30,7 +30,7 @@ struct TimedCommand {
   std::string label{};
   LineOf line{};
   LineOf prepare{};  // run before each timed run (not timed); empty: nothing
-  int status = 0;  // the exit status every run must have
+  int status = 0;    // the exit status every run must have
 };
 
 enum class Data {

@@ -50,8 +50,8 @@ std::vector<CommandTimes> ReadHyperfineExport(const std::string& path) {
 std::vector<CommandTimes> InOrderOf(const std::vector<std::string>& lines, const std::vector<CommandTimes>& results) {
   std::vector<CommandTimes> ordered;
   for (const std::string& line : lines) {
-    const auto found = std::find_if(results.begin(), results.end(),
-                                    [&](const CommandTimes& r) { return r.command == line; });
+    const auto found =
+        std::find_if(results.begin(), results.end(), [&](const CommandTimes& r) { return r.command == line; });
     if (found == results.end()) Fail("hyperfine gave no result for: " + line);
     ordered.push_back(*found);
   }

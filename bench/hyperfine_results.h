@@ -13,9 +13,9 @@ inline constexpr int kNoExitCode = -1;  // the run ended by a signal
 
 struct CommandTimes {
   std::string command;
-  double median = 0;           // seconds
-  std::vector<double> times;   // seconds, one per run
-  std::vector<int> exit_codes; // one per run; kNoExitCode for a signal
+  double median = 0;            // seconds
+  std::vector<double> times;    // seconds, one per run
+  std::vector<int> exit_codes;  // one per run; kNoExitCode for a signal
 };
 
 // The commands in the export's order.

@@ -37,13 +37,14 @@ std::vector<std::string> HyperfineArgs(const BenchSetup& setup, const Comparison
   const BenchOptions& o = setup.options();
   const int runs = comparison.data == Data::kSmallFile ? o.startup_runs : o.runs;
   // Exit codes are checked from the export, so that --check's 1 is no failure.
-  std::vector<std::string> args = {"-N", "--style", "none", "--ignore-failure", "--runs", std::to_string(runs),
-                                   "--export-json", export_path};
+  std::vector<std::string> args = {
+      "-N", "--style", "none", "--ignore-failure", "--runs", std::to_string(runs), "--export-json", export_path};
   if (comparison.warmup > 0) args.insert(args.end(), {"--warmup", std::to_string(comparison.warmup)});
   const std::vector<int> order = RotatedOrder(static_cast<int>(lines.commands.size()), round);
   // One --prepare per command, in the commands' order, or none at all.
   if (lines.any_prepare)
-    for (const int k : order) args.insert(args.end(), {"--prepare", lines.prepares[k].empty() ? "true" : lines.prepares[k]});
+    for (const int k : order)
+      args.insert(args.end(), {"--prepare", lines.prepares[k].empty() ? "true" : lines.prepares[k]});
   for (const int k : order) args.push_back(lines.commands[k]);
   return args;
 }

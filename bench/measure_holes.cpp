@@ -143,8 +143,8 @@ double TimedCut(const BenchSetup& setup, const Bytes& master, long holes, std::u
 double TimedFloor(const BenchSetup& setup, const Bytes& master, long holes, bool sparse, std::uint64_t kept_length,
                   const std::string& path) {
   WriteFile(setup, master, holes, sparse, path);
-  const std::vector<std::string> args = {"--keep", std::to_string(kept_length), path,
-                                         std::to_string(kDefaultBlockSize), "--durable"};
+  const std::vector<std::string> args = {"--keep", std::to_string(kept_length), path, std::to_string(kDefaultBlockSize),
+                                         "--durable"};
   const double seconds = SecondsToRun(setup, setup.options().rewrite, args, "rewrite_in_place failed on " + path);
   ::unlink(path.c_str());
   return seconds;
@@ -168,7 +168,8 @@ HolesRow MeasureRow(const BenchSetup& setup, const Bytes& master, long holes, bo
     sparse_times.Add(timed.seconds);
     WriteFile(setup, master, holes, false, dense);
     dense_times.Add(TimedStrip(setup, dense, nul_allowed).seconds);
-    if (run == 0) ok = SameBesideZeros(sparse, dense, nul_allowed ? static_cast<std::uint64_t>(holes) * kBlock : 0) && ok;
+    if (run == 0)
+      ok = SameBesideZeros(sparse, dense, nul_allowed ? static_cast<std::uint64_t>(holes) * kBlock : 0) && ok;
     const std::uint64_t length = FileSize(sparse);
     const std::uint64_t dense_length = FileSize(dense);
     ::unlink(sparse.c_str());
@@ -181,14 +182,15 @@ HolesRow MeasureRow(const BenchSetup& setup, const Bytes& master, long holes, bo
   row.dense_seconds = dense_times.Median();
   row.sparse_floor_seconds = sparse_floors.Median();
   row.dense_floor_seconds = dense_floors.Median();
-  std::printf("%9ld holes, NUL %-7s  peak %6ld KiB  sparse %8.4f s  dense %8.4f s  ratio %5.2f  "
-              "allocated %8.1f -> %8.1f MiB  the cut alone %8.4f s\n"
-              "%9s floors: sparse %8.4f s  dense %8.4f s  ratio %5.2f;  strip / floor: sparse %5.2f  dense %5.2f\n",
-              holes, nul_allowed ? "allowed" : "dropped", row.peak_kib, row.sparse_seconds, row.dense_seconds,
-              row.sparse_seconds / row.dense_seconds, static_cast<double>(before) / kMiB,
-              static_cast<double>(after) / kMiB, row.cut_seconds, "", row.sparse_floor_seconds,
-              row.dense_floor_seconds, row.sparse_floor_seconds / row.dense_floor_seconds,
-              row.sparse_seconds / row.sparse_floor_seconds, row.dense_seconds / row.dense_floor_seconds);
+  std::printf(
+      "%9ld holes, NUL %-7s  peak %6ld KiB  sparse %8.4f s  dense %8.4f s  ratio %5.2f  "
+      "allocated %8.1f -> %8.1f MiB  the cut alone %8.4f s\n"
+      "%9s floors: sparse %8.4f s  dense %8.4f s  ratio %5.2f;  strip / floor: sparse %5.2f  dense %5.2f\n",
+      holes, nul_allowed ? "allowed" : "dropped", row.peak_kib, row.sparse_seconds, row.dense_seconds,
+      row.sparse_seconds / row.dense_seconds, static_cast<double>(before) / kMiB, static_cast<double>(after) / kMiB,
+      row.cut_seconds, "", row.sparse_floor_seconds, row.dense_floor_seconds,
+      row.sparse_floor_seconds / row.dense_floor_seconds, row.sparse_seconds / row.sparse_floor_seconds,
+      row.dense_seconds / row.dense_floor_seconds);
   std::fflush(stdout);
   return row;
 }
@@ -197,11 +199,12 @@ HolesRow MeasureRow(const BenchSetup& setup, const Bytes& master, long holes, bo
 
 HolesResult MeasureHoles(const BenchSetup& setup) {
   HolesResult result;
-  std::printf("== %s: N holes of 4 KiB, each after 4 KiB of text-like data, against the dense file of\n"
-              "   the data alone; /usr/bin/time, the median of 5 runs (1 for 1,000,000 holes); the cut alone:\n"
-              "   truncate of a fresh sparse copy to the result's length, once; the floors: a fresh copy of each\n"
-              "   rewritten in place unfiltered, writing as many bytes as its strip keeps, with its syncs and cut\n",
-              kSparseTitle);
+  std::printf(
+      "== %s: N holes of 4 KiB, each after 4 KiB of text-like data, against the dense file of\n"
+      "   the data alone; /usr/bin/time, the median of 5 runs (1 for 1,000,000 holes); the cut alone:\n"
+      "   truncate of a fresh sparse copy to the result's length, once; the floors: a fresh copy of each\n"
+      "   rewritten in place unfiltered, writing as many bytes as its strip keeps, with its syncs and cut\n",
+      kSparseTitle);
   const Bytes master = testing::TextLike(256 * kBlock, 5);
   for (const long holes : {10L, 10000L, 1000000L}) {
     // One file at a time, and its dense twin, plus room to spare.
@@ -216,7 +219,8 @@ HolesResult MeasureHoles(const BenchSetup& setup) {
                   static_cast<double>(needed) / kGiB);
       continue;
     }
-    for (const bool nul_allowed : {false, true}) result.rows.push_back(MeasureRow(setup, master, holes, nul_allowed, result.ok));
+    for (const bool nul_allowed : {false, true})
+      result.rows.push_back(MeasureRow(setup, master, holes, nul_allowed, result.ok));
   }
   std::printf("\n");
   return result;

@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "bench/bench_error.h"
-#include "bench/bench_limits.h"
 #include "bench/bench_files.h"
+#include "bench/bench_limits.h"
 #include "bench/bench_system.h"
 #include "tests/support/text_like.h"
 
@@ -34,8 +34,7 @@ Peak PeakOf(const BenchSetup& setup, const std::vector<std::string>& command) {
   Peak peak;
   const std::string text = testing::AsText(testing::ReadFile(report));
   ::unlink(report.c_str());
-  if (std::sscanf(text.c_str(), "%ld %lf", &peak.kib, &peak.seconds) != 2)
-    Fail("unexpected output of time: " + text);
+  if (std::sscanf(text.c_str(), "%ld %lf", &peak.kib, &peak.seconds) != 2) Fail("unexpected output of time: " + text);
   return peak;
 }
 
@@ -57,8 +56,7 @@ BigFile PlanBigFile(const DataSet& text) {
   return big;
 }
 
-void WriteBigFile(const BenchSetup& setup, const DataSet& text, const BigFile& big,
-                  const std::string& path) {
+void WriteBigFile(const BenchSetup& setup, const DataSet& text, const BigFile& big, const std::string& path) {
   const platform::PosixFile source = OpenFile(text.master, O_RDONLY);
   const platform::PosixFile target = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);
   for (std::uint64_t c = 0; c < big.copies; ++c) {
@@ -123,8 +121,7 @@ void MeasureBeyond4GiB(const BenchSetup& setup, MemoryResult& result) {
   std::snprintf(label, sizeof label, "quelbix, %.2f GiB text-like (4 GiB + 4097 B)",
                 static_cast<double>(big.Size()) / kGiB);
   std::printf("%-44s %6ld KiB = %.2f MiB  (%.3f s, %.2f GB/s, result correct: %s)\n", label, peak.kib,
-              peak.kib / 1024.0, peak.seconds, static_cast<double>(big.Size()) / peak.seconds / 1e9,
-              ok ? "yes" : "NO");
+              peak.kib / 1024.0, peak.seconds, static_cast<double>(big.Size()) / peak.seconds / 1e9, ok ? "yes" : "NO");
 }
 
 }  // namespace
@@ -143,8 +140,8 @@ MemoryResult MeasureMemory(const BenchSetup& setup) {
   result.ok = FileEquals(setup.WorkFile(), text.expected);
   ::unlink(setup.WorkFile().c_str());
   std::printf("%-44s %6ld KiB = %.2f MiB  (%.3f s, result correct: %s)\n",
-              ("quelbix, " + std::to_string(o.size / kMiB) + " MiB text-like").c_str(), peak.kib,
-              peak.kib / 1024.0, peak.seconds, result.ok ? "yes" : "NO");
+              ("quelbix, " + std::to_string(o.size / kMiB) + " MiB text-like").c_str(), peak.kib, peak.kib / 1024.0,
+              peak.seconds, result.ok ? "yes" : "NO");
   if (o.big)
     MeasureBeyond4GiB(setup, result);
   else

@@ -9,10 +9,10 @@
 namespace quelbix::bench {
 
 struct MemoryResult {
-  long peak_big_kib = 0;   // the big file of the options' size
-  long peak_4g_kib = 0;    // when measured
+  long peak_big_kib = 0;  // the big file of the options' size
+  long peak_4g_kib = 0;   // when measured
   bool measured_4g = false;
-  bool ok = false;         // every stripped file was right
+  bool ok = false;  // every stripped file was right
 };
 
 MemoryResult MeasureMemory(const BenchSetup& setup);

@@ -32,11 +32,9 @@ double TimeStrip(const BenchSetup& setup, const DataSet& set, std::size_t block,
   StripOptions options(kernel);
   options.block_size = block;
   StripOutcome outcome;
-  const double seconds =
-      SecondsOf([&] { outcome = StripFile(setup.WorkFile().c_str(), DefaultSet(), options); });
+  const double seconds = SecondsOf([&] { outcome = StripFile(setup.WorkFile().c_str(), DefaultSet(), options); });
   if (outcome.status != StripStatus::kStripped) Fail("strip failed: " + outcome.message);
-  if (!FileEquals(setup.WorkFile(), set.expected))
-    Fail("sweep: wrong result at block " + std::to_string(block));
+  if (!FileEquals(setup.WorkFile(), set.expected)) Fail("sweep: wrong result at block " + std::to_string(block));
   CheckStop();
   return seconds;
 }
@@ -54,8 +52,8 @@ void SweepBlockSizes(const BenchSetup& setup) {
   const int runs = setup.options().runs;
   std::printf("%-10s", "block");
   for (const DataSet& s : setup.big_sets())
-    std::printf(" %13s %13s %7s", ("strip " + s.name.substr(0, 6)).c_str(),
-                ("rewrite " + s.name.substr(0, 6)).c_str(), "ratio");
+    std::printf(" %13s %13s %7s", ("strip " + s.name.substr(0, 6)).c_str(), ("rewrite " + s.name.substr(0, 6)).c_str(),
+                "ratio");
   std::printf("\n");
   const KernelInfo& active = ActiveKernel();
   for (std::size_t block : {std::size_t{64} << 10, std::size_t{128} << 10, std::size_t{256} << 10,
@@ -93,8 +91,8 @@ void SweepKernels(const BenchSetup& setup) {
 }  // namespace
 
 void MeasureSweep(const BenchSetup& setup) {
-  std::printf("== sweep, in-process (no process start): median of %d runs, ms for %zu MiB\n",
-              setup.options().runs, setup.options().size / kMiB);
+  std::printf("== sweep, in-process (no process start): median of %d runs, ms for %zu MiB\n", setup.options().runs,
+              setup.options().size / kMiB);
   SweepBlockSizes(setup);
   SweepKernels(setup);
   ::unlink(setup.WorkFile().c_str());

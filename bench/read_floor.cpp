@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "strip/check_file.h"
 #include "platform/io_buffer.h"
 #include "platform/posix_file.h"
+#include "strip/check_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

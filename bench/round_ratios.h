@@ -28,7 +28,7 @@ struct Ratio {
   std::string note{};
   std::optional<Measure> limit{};  // judged, and named in the summary
   int minus = -1;
-  bool in_summary = false;       // named in the summary without a limit
+  bool in_summary = false;  // named in the summary without a limit
 };
 
 // The order in which round runs count commands: 0..count-1 rotated left by

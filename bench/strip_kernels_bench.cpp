@@ -67,19 +67,17 @@ void Register() {
   const std::vector<std::int64_t> sizes = {100, 4096, 64 << 10, 256 << 10, 1 << 20};
   for (const auto& [label, data] : {std::pair{"text", &TextData()}, std::pair{"random", &RandomData()}}) {
     for (const KernelInfo& info : SupportedKernels()) {
-      auto* b = benchmark::RegisterBenchmark(
-          (std::string("separate/") + label + "/" + std::string(info.name)).c_str(), Separate,
-          info.strip, data);
+      auto* b = benchmark::RegisterBenchmark((std::string("separate/") + label + "/" + std::string(info.name)).c_str(),
+                                             Separate, info.strip, data);
       for (std::int64_t size : sizes) b->Arg(size);
     }
     for (const KernelInfo& info : SupportedKernels()) {
-      auto* b = benchmark::RegisterBenchmark(
-          (std::string("in_place/") + label + "/" + std::string(info.name)).c_str(), InPlace,
-          info.strip, data);
+      auto* b = benchmark::RegisterBenchmark((std::string("in_place/") + label + "/" + std::string(info.name)).c_str(),
+                                             InPlace, info.strip, data);
       for (std::int64_t size : {4096, 256 << 10, 1 << 20}) b->Arg(size);
     }
-    auto* b = benchmark::RegisterBenchmark((std::string("in_place/") + label + "/memcpy_only").c_str(),
-                                           InPlace, StripKernel{nullptr}, data);
+    auto* b = benchmark::RegisterBenchmark((std::string("in_place/") + label + "/memcpy_only").c_str(), InPlace,
+                                           StripKernel{nullptr}, data);
     for (std::int64_t size : {4096, 256 << 10, 1 << 20}) b->Arg(size);
   }
 }

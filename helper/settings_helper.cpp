@@ -9,18 +9,18 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/error_text.h"
+#include "platform/xdg_dirs.h"
 #include "settings/file_error.h"
 #include "settings/settings_file.h"
 #include "settings/settings_lock.h"
-#include "platform/error_text.h"
-#include "platform/xdg_dirs.h"
 
 namespace quelbix {
 
 namespace {
 
-constexpr int kHelperFailed = 1;     // the file could not be written or deleted
-constexpr int kHelperRefused = 2;    // not one request, or arguments given
+constexpr int kHelperFailed = 1;   // the file could not be written or deleted
+constexpr int kHelperRefused = 2;  // not one request, or arguments given
 
 int Refuse(const std::string& why) {
   std::fprintf(stderr, "quelbix-settings-helper: refused: %s\n", why.c_str());
@@ -60,9 +60,9 @@ std::optional<HelperRequest> ParseHelperRequest(std::string_view input, std::str
     std::copy(input.begin(), input.end(), request.table.begin());
     return request;
   }
-  error = input.size() > kMaxHelperInput
-              ? "more than 256 bytes of input; expected 256 bytes or \"delete\""
-              : "got " + std::to_string(input.size()) + " bytes that are not \"delete\"; expected 256 bytes or \"delete\"";
+  error = input.size() > kMaxHelperInput ? "more than 256 bytes of input; expected 256 bytes or \"delete\""
+                                         : "got " + std::to_string(input.size()) +
+                                               " bytes that are not \"delete\"; expected 256 bytes or \"delete\"";
   return std::nullopt;
 }
 

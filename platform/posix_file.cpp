@@ -100,28 +100,34 @@ IoResult PosixFile::WriteAt(const void* buffer, std::size_t size, std::uint64_t 
 
 IoResult PosixFile::Write(const void* buffer, std::size_t size) const {
   const auto* bytes = static_cast<const char*>(buffer);
-  return Transfer(size, Direction::kWrite,
-                  [&](std::size_t done) { return ::write(fd_, bytes + done, size - done); });
+  return Transfer(size, Direction::kWrite, [&](std::size_t done) { return ::write(fd_, bytes + done, size - done); });
 }
 
 int PosixFile::Truncate(std::uint64_t length) const {
   return ErrnoOf(Retrying([&] { return ::ftruncate(fd_, static_cast<off_t>(length)); }));
 }
 
-int PosixFile::Sync() const { return ErrnoOf(Retrying([&] { return ::fsync(fd_); })); }
+int PosixFile::Sync() const {
+  return ErrnoOf(Retrying([&] { return ::fsync(fd_); }));
+}
 
-int PosixFile::DataSync() const { return ErrnoOf(Retrying([&] { return ::fdatasync(fd_); })); }
+int PosixFile::DataSync() const {
+  return ErrnoOf(Retrying([&] { return ::fdatasync(fd_); }));
+}
 
 int PosixFile::StartWriteback(std::uint64_t offset, std::uint64_t length) const {
   return ErrnoOf(Retrying([&] {
-    return ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length),
-                             SYNC_FILE_RANGE_WRITE);
+    return ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
   }));
 }
 
-int PosixFile::SyncFileSystem() const { return ErrnoOf(Retrying([&] { return ::syncfs(fd_); })); }
+int PosixFile::SyncFileSystem() const {
+  return ErrnoOf(Retrying([&] { return ::syncfs(fd_); }));
+}
 
-int PosixFile::LockExclusive() const { return ErrnoOf(Retrying([&] { return ::flock(fd_, LOCK_EX); })); }
+int PosixFile::LockExclusive() const {
+  return ErrnoOf(Retrying([&] { return ::flock(fd_, LOCK_EX); }));
+}
 
 int PosixFile::LockExclusive(const LockWait& wait) const {
   if (!wait.deadline && !wait.on_long_wait) return LockExclusive();
@@ -140,7 +146,7 @@ int PosixFile::LockExclusive(const LockWait& wait) const {
       wait.on_long_wait();
       if (!wait.deadline) return LockExclusive();
     }
-    const struct timespec pause {0, 10'000'000};
+    const struct timespec pause { 0, 10'000'000 };
     ::nanosleep(&pause, nullptr);
   }
 }
@@ -166,8 +172,7 @@ FileIdentity PosixFile::Identity() const {
   if (!facts.ok()) return {0, 0, 0, facts.error};
   identity.file_system = facts.id;
   int generation = 0;
-  if (::ioctl(fd_, FS_IOC_GETVERSION, &generation) == 0)
-    identity.generation = static_cast<std::uint32_t>(generation);
+  if (::ioctl(fd_, FS_IOC_GETVERSION, &generation) == 0) identity.generation = static_cast<std::uint32_t>(generation);
   return identity;
 }
 
@@ -225,9 +230,8 @@ Position PosixFile::NextHole(std::uint64_t offset) const { return Seek(fd_, offs
 namespace {
 
 int Fallocate(int fd, int mode, std::uint64_t offset, std::uint64_t length) {
-  return ErrnoOf(Retrying([&] {
-    return ::fallocate(fd, mode, static_cast<off_t>(offset), static_cast<off_t>(length));
-  }));
+  return ErrnoOf(
+      Retrying([&] { return ::fallocate(fd, mode, static_cast<off_t>(offset), static_cast<off_t>(length)); }));
 }
 
 }  // namespace

@@ -118,8 +118,10 @@ std::string QuoteName(std::string_view name) {
       continue;
     }
     // One $'...' run for a stretch of bytes that must be escaped.
-    if (in_quotes) out += "'$'";
-    else out += "$'";
+    if (in_quotes)
+      out += "'$'";
+    else
+      out += "$'";
     in_quotes = false;
     AppendEscape(out, byte);
     ++i;

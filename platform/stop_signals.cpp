@@ -14,9 +14,8 @@ namespace quelbix::platform {
 
 namespace {
 
-constexpr std::array kClassicStopSignals = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1,
-                                            SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU,
-                                            SIGPIPE, SIGIO,     SIGPWR,  SIGSTKFLT};
+constexpr std::array kClassicStopSignals = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+                                            SIGVTALRM, SIGPROF, SIGXCPU, SIGPIPE, SIGIO,   SIGPWR,  SIGSTKFLT};
 constexpr std::array kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT};
 
 StopRequest stop_request;
@@ -91,10 +90,8 @@ StopSignals::StopSignals() {
   sigemptyset(&action.sa_mask);
   for (int signal_number : HandledSignals()) sigaddset(&action.sa_mask, signal_number);
   for (int signal_number : kFaultSignals) sigaddset(&action.sa_mask, signal_number);
-  for (int signal_number : HandledSignals())
-    sigaction(signal_number, &action, &previous_actions[signal_number]);
-  for (int signal_number : kFaultSignals)
-    sigaction(signal_number, &action, &previous_actions[signal_number]);
+  for (int signal_number : HandledSignals()) sigaction(signal_number, &action, &previous_actions[signal_number]);
+  for (int signal_number : kFaultSignals) sigaction(signal_number, &action, &previous_actions[signal_number]);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -105,10 +102,8 @@ StopSignals::~StopSignals() {
   sigaction(SIGXFSZ, &previous_actions[SIGXFSZ], nullptr);
   // A 32 or 33 still pending ends the process here, by its default action.
   MaskLibcSignals(SIG_UNBLOCK);
-  for (int signal_number : kFaultSignals)
-    sigaction(signal_number, &previous_actions[signal_number], nullptr);
-  for (int signal_number : HandledSignals())
-    sigaction(signal_number, &previous_actions[signal_number], nullptr);
+  for (int signal_number : kFaultSignals) sigaction(signal_number, &previous_actions[signal_number], nullptr);
+  for (int signal_number : HandledSignals()) sigaction(signal_number, &previous_actions[signal_number], nullptr);
 }
 
 const StopRequest& StopSignals::Request() { return stop_request; }

@@ -29,7 +29,9 @@ WakeUpSignal::WakeUpSignal() {
 
 WakeUpSignal::~WakeUpSignal() { sigaction(kWakeUpSignal, &before_, nullptr); }
 
-void BlockAllSignalsButWakeUp() { SetKernelSignalMask(SIG_SETMASK, kAllKernelSignals & ~KernelSignalBit(kWakeUpSignal)); }
+void BlockAllSignalsButWakeUp() {
+  SetKernelSignalMask(SIG_SETMASK, kAllKernelSignals & ~KernelSignalBit(kWakeUpSignal));
+}
 
 void WakeUp(pthread_t thread) { pthread_kill(thread, kWakeUpSignal); }
 

@@ -49,8 +49,8 @@ ConfigFolder ChooseMachineConfigFolder() {
   if (value == nullptr) return {kSystemConfigFolder, {}};
   if (value[0] == '/') return {value, {}};
   return {kSystemConfigFolder, std::string("$") + kSettingsDirVariable + " (" + value +
-                                   ") is not an absolute folder, so it is ignored and " +
-                                   kSystemConfigFolder + " is used"};
+                                   ") is not an absolute folder, so it is ignored and " + kSystemConfigFolder +
+                                   " is used"};
 }
 
 std::string MachineConfigFolder() { return ChooseMachineConfigFolder().path; }
@@ -63,8 +63,8 @@ RuntimeFolder SessionRuntimeFolder() {
     if (runtime.front() == '/' && ::stat(runtime.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
         info.st_uid == ::geteuid() && (info.st_mode & 07777) == 0700)
       return {runtime, {}, {}};
-    folder.warning = "$XDG_RUNTIME_DIR (" + runtime +
-                     ") is not a folder of this user with mode 0700, so it is not used";
+    folder.warning =
+        "$XDG_RUNTIME_DIR (" + runtime + ") is not a folder of this user with mode 0700, so it is not used";
   }
   UsePrivateFolder("/tmp/quelbix-" + std::to_string(::geteuid()),
                    " is not a private folder (a folder of this user that no one else may use)", folder);

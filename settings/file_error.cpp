@@ -11,8 +11,8 @@ FileError MakeFileError(const char* what, const std::string& path, const std::st
   // The reason loses trailing line breaks, blanks and periods, as the
   // message adds its own punctuation.
   std::string trimmed = reason;
-  while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r' ||
-                              trimmed.back() == ' ' || trimmed.back() == '.'))
+  while (!trimmed.empty() &&
+         (trimmed.back() == '\n' || trimmed.back() == '\r' || trimmed.back() == ' ' || trimmed.back() == '.'))
     trimmed.pop_back();
   // A newline or an escape sequence in a folder name never reaches the
   // terminal, or the box, as it is.

@@ -10,11 +10,11 @@
 #include <cctype>
 #include <cerrno>
 
-#include "settings/file_error.h"
 #include "platform/error_text.h"
 #include "platform/posix_file.h"
 #include "platform/quoted_name.h"
 #include "platform/xdg_dirs.h"
+#include "settings/file_error.h"
 
 namespace quelbix {
 
@@ -39,9 +39,7 @@ std::string FolderOf(const std::string& file_name) {
   return slash == std::string::npos ? std::string() : file_name.substr(0, slash + 1);
 }
 
-std::string BaseNameOf(const std::string& file_name) {
-  return file_name.substr(FolderOf(file_name).size());
-}
+std::string BaseNameOf(const std::string& file_name) { return file_name.substr(FolderOf(file_name).size()); }
 
 enum class Presence { kAbsent, kFile };
 
@@ -59,8 +57,7 @@ Presence Probe(const std::string& path, const char* what) {
 
 void ReadInto(CharTable& table, const std::string& path) {
   // O_NONBLOCK keeps a FIFO planted here from hanging the open.
-  platform::PosixFile file =
-      platform::PosixFile::Open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  platform::PosixFile file = platform::PosixFile::Open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (!file.IsOpen()) throw MakeFileError(kCannotOpen, path, errno);
   struct stat info {};
   if (::fstat(file.Fd(), &info) != 0) throw MakeFileError(kCannotOpen, path, errno);
@@ -75,8 +72,7 @@ void ReadInto(CharTable& table, const std::string& path) {
 // the umask. A level that cannot be made is reported with its own error, not
 // with the ENOENT of the file behind it.
 void CreateFolderChain(const std::string& folder) {
-  for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
-       slash = folder.find('/', slash + 1)) {
+  for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
     const std::string level = folder.substr(0, slash);
     if (::mkdir(level.c_str(), kFolderMode) == 0) {
       if (::chmod(level.c_str(), kFolderMode) != 0) throw MakeFileError(kCannotCreateFolder, level, errno);

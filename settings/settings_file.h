@@ -44,8 +44,8 @@ CharTable LoadSettings();
 // removed first: the caller holds the SettingsLock.
 void WriteSettingsFile(const std::string& file_name, const CharTable& table);
 
-// Deletes the file if there is one (and leftover temporaries), and syncs its folder. Throws FileError ("Cannot delete file ...")
-// when a file is there and cannot be removed.
+// Deletes the file if there is one (and leftover temporaries), and syncs its folder. Throws FileError ("Cannot delete
+// file ...") when a file is there and cannot be removed.
 void DeleteSettingsFile(const std::string& file_name);
 void DeleteSettingsFile();
 

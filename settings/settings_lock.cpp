@@ -9,8 +9,7 @@
 namespace quelbix {
 
 SettingsLock SettingsLock::Take(const std::string& root_folder, const platform::LockWait& wait) {
-  platform::PosixFile folder =
-      platform::PosixFile::Open(root_folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY);
+  platform::PosixFile folder = platform::PosixFile::Open(root_folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY);
   if (!folder.IsOpen()) return {std::move(folder), State::kUnavailable, errno};
   const int error = folder.LockExclusive(wait);
   if (error == 0) return {std::move(folder), State::kHeld, 0};

@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
-#include "strip/record/record_place.h"
 #include "platform/io_buffer.h"
 #include "platform/posix_file.h"
+#include "strip/record/record_place.h"
 
 namespace quelbix {
 

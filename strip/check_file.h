@@ -13,10 +13,10 @@
 namespace quelbix {
 
 struct CheckReport {
-  int error = 0;                     // the errno that stopped the read, or 0
-  std::uint64_t size = 0;            // bytes read
-  std::uint64_t not_allowed = 0;     // of them, bytes whose entry is 0
-  std::uint64_t first_offset = 0;    // the first of those, when there is one
+  int error = 0;                   // the errno that stopped the read, or 0
+  std::uint64_t size = 0;          // bytes read
+  std::uint64_t not_allowed = 0;   // of them, bytes whose entry is 0
+  std::uint64_t first_offset = 0;  // the first of those, when there is one
   // An interrupted strip's progress record is on the file: its bytes are not
   // read, since the file is only half of what the strip left.
   bool strip_pending = false;

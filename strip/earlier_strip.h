@@ -6,9 +6,9 @@
 
 #include <optional>
 
+#include "strip/common/strip_target.h"
 #include "strip/pass/strip_pass.h"
 #include "strip/record/progress_record.h"
-#include "strip/common/strip_target.h"
 
 namespace quelbix {
 

@@ -19,12 +19,10 @@ namespace quelbix {
 class PosixStripTarget final : public StripTarget {
  public:
   explicit PosixStripTarget(const platform::PosixFile& file) : file_(file), record_(file) {}
-  platform::IoResult ReadAt(std::uint8_t* buffer, std::size_t size,
-                            std::uint64_t offset) override {
+  platform::IoResult ReadAt(std::uint8_t* buffer, std::size_t size, std::uint64_t offset) override {
     return file_.ReadAt(buffer, size, offset);
   }
-  platform::IoResult WriteAt(const std::uint8_t* buffer, std::size_t size,
-                             std::uint64_t offset) override {
+  platform::IoResult WriteAt(const std::uint8_t* buffer, std::size_t size, std::uint64_t offset) override {
     return file_.WriteAt(buffer, size, offset);
   }
   int Truncate(std::uint64_t length) override { return file_.Truncate(length); }
@@ -37,18 +35,13 @@ class PosixStripTarget final : public StripTarget {
   int SyncFileSystem() override { return file_.SyncFileSystem(); }
   platform::Position NextData(std::uint64_t offset) override { return file_.NextData(offset); }
   platform::Position NextHole(std::uint64_t offset) override { return file_.NextHole(offset); }
-  int PunchHole(std::uint64_t offset, std::uint64_t length) override {
-    return file_.PunchHole(offset, length);
-  }
-  int Allocate(std::uint64_t offset, std::uint64_t length) override {
-    return file_.Allocate(offset, length);
-  }
+  int PunchHole(std::uint64_t offset, std::uint64_t length) override { return file_.PunchHole(offset, length); }
+  int Allocate(std::uint64_t offset, std::uint64_t length) override { return file_.Allocate(offset, length); }
   platform::Allocation Allocated() override { return file_.Allocated(); }
   int CopyWithin(std::uint64_t from, std::uint64_t to, std::uint64_t length) override {
     const int error = file_.CopyWithin(from, to, length);
     // Some file systems cannot copy within a file in the kernel.
-    return error == EXDEV || error == EINVAL || error == EOPNOTSUPP ? StripTarget::CopyWithin(from, to, length)
-                                                                    : error;
+    return error == EXDEV || error == EINVAL || error == EOPNOTSUPP ? StripTarget::CopyWithin(from, to, length) : error;
   }
   int LoadRecord(std::vector<std::uint8_t>& image) override { return record_.Load(image); }
   int SaveRecord(std::span<const std::uint8_t> image) override { return record_.Save(image); }

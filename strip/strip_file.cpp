@@ -10,13 +10,13 @@
 #include <optional>
 #include <vector>
 
-#include "strip/pass/strip_pass.h"
-#include "strip/record/progress_record.h"
-#include "strip/earlier_strip.h"
-#include "strip/pass/stopped_pass_message.h"
-#include "strip/posix_strip_target.h"
 #include "platform/error_text.h"
 #include "platform/quoted_name.h"
+#include "strip/earlier_strip.h"
+#include "strip/pass/stopped_pass_message.h"
+#include "strip/pass/strip_pass.h"
+#include "strip/posix_strip_target.h"
+#include "strip/record/progress_record.h"
 
 namespace quelbix {
 
@@ -39,8 +39,7 @@ bool IsRegularFile(const char* path) {
 platform::PosixFile OpenReadWrite(const char* path) {
   constexpr int kFlags = O_RDWR | O_NOCTTY | O_CLOEXEC;
   platform::PosixFile file = platform::PosixFile::Open(path, kFlags | O_NONBLOCK);
-  if (!file.IsOpen() && errno == EWOULDBLOCK && IsRegularFile(path))
-    file = platform::PosixFile(::open(path, kFlags));
+  if (!file.IsOpen() && errno == EWOULDBLOCK && IsRegularFile(path)) file = platform::PosixFile(::open(path, kFlags));
   return file;
 }
 
@@ -88,8 +87,7 @@ StripOutcome OutcomeOf(const char* path, const PassReport& report) {
     stripped.kept_bytes = report.layout.stripped_end;
     return stripped;
   }
-  const StripStatus status =
-      report.signal_number != 0 ? StripStatus::kInterrupted : StripStatus::kFailed;
+  const StripStatus status = report.signal_number != 0 ? StripStatus::kInterrupted : StripStatus::kFailed;
   return {status, CannotStrip(path, DescribeStoppedPass(report))};
 }
 
@@ -124,8 +122,7 @@ StripOutcome StripFile(const char* path, const CharTable& table, const StripOpti
   platform::PosixFile file;
   if (const int error = OpenForStrip(path, options.stop, &file)) {
     if (options.stop != nullptr && options.stop->Requested()) return stopped();
-    return {StripStatus::kCannotOpen,
-            error == kNotRegularFile ? "not a regular file" : platform::ErrorText(error)};
+    return {StripStatus::kCannotOpen, error == kNotRegularFile ? "not a regular file" : platform::ErrorText(error)};
   }
   // Held until the file is closed. Another strip of this file, which the
   // instance lock of another session does not hold off, waits here.
@@ -134,9 +131,10 @@ StripOutcome StripFile(const char* path, const CharTable& table, const StripOpti
   wait.on_long_wait = options.on_long_lock_wait;
   if (const int error = file.LockExclusive(wait)) {
     if (options.stop != nullptr && options.stop->Requested()) return stopped();
-    if (error == ETIMEDOUT) return {StripStatus::kLockTimedOut, platform::QuoteName(path) + " is locked by another program"};
-    return {StripStatus::kFailed, CannotStrip(path, "cannot lock it: " + platform::ErrorText(error) +
-                                                        "; the file was not changed")};
+    if (error == ETIMEDOUT)
+      return {StripStatus::kLockTimedOut, platform::QuoteName(path) + " is locked by another program"};
+    return {StripStatus::kFailed,
+            CannotStrip(path, "cannot lock it: " + platform::ErrorText(error) + "; the file was not changed")};
   }
 
   if (file.FileSystem().pseudo) return {StripStatus::kFailed, CannotStrip(path, kPseudoFile)};
@@ -148,8 +146,7 @@ StripOutcome StripFile(const char* path, const CharTable& table, const StripOpti
   StripOutcome outcome = OutcomeOf(path, StripPass(target, table, options));
   const int close_error = file.Close();
   if (outcome.status == StripStatus::kStripped && close_error != 0)
-    outcome = {StripStatus::kFailed, platform::QuoteName(path) +
-                                         " was stripped completely, but closing it failed: " +
+    outcome = {StripStatus::kFailed, platform::QuoteName(path) + " was stripped completely, but closing it failed: " +
                                          platform::ErrorText(close_error)};
   outcome.finished_interrupted = earlier.finished_interrupted;
   // What -v tells is the whole of it: from the original before the

@@ -136,7 +136,9 @@ class ByteGridAccessible : public QAccessibleWidget, public QAccessibleTableInte
   QString columnDescription(int column) const override {
     return QStringLiteral("low digit ") + QLatin1Char(kHexDigits[column]);
   }
-  QString rowDescription(int row) const override { return QStringLiteral("high digit ") + QLatin1Char(kHexDigits[row]); }
+  QString rowDescription(int row) const override {
+    return QStringLiteral("high digit ") + QLatin1Char(kHexDigits[row]);
+  }
   int selectedColumnCount() const override { return 0; }
   int selectedRowCount() const override { return 0; }
   int columnCount() const override { return ByteGrid::kColumnCount; }

@@ -19,11 +19,11 @@
 #include "app/editor_arguments.h"
 #include "app/exit_status.h"
 #include "app/version.h"
+#include "platform/standard_descriptors.h"
 #include "settings/char_table.h"
 #include "settings/settings_file.h"
-#include "platform/standard_descriptors.h"
-#include "ui/error_box.h"
 #include "ui/editor_window.h"
+#include "ui/error_box.h"
 
 namespace {
 
@@ -56,8 +56,7 @@ bool WaylandPluginInstalled() {
 // named already.
 std::vector<char*> QtArguments(int argc, char** argv) {
   std::vector<char*> arguments(argv, argv + argc);
-  const bool wayland_session =
-      qgetenv("XDG_SESSION_TYPE") == "wayland" || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+  const bool wayland_session = qgetenv("XDG_SESSION_TYPE") == "wayland" || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
   const bool platform_named =
       qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ||
       std::any_of(argv, argv + argc, [](const char* argument) { return std::strcmp(argument, "-platform") == 0; });
@@ -72,8 +71,7 @@ std::vector<char*> QtArguments(int argc, char** argv) {
 }
 
 void ShowPlainMessage(const std::string& message) {
-  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Quelbiron"), QString::fromStdString(message),
-                  QMessageBox::Ok);
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Quelbiron"), QString::fromStdString(message), QMessageBox::Ok);
   box.exec();
 }
 

@@ -65,9 +65,7 @@ void EditorWindow::applyDesignScale(double scale) {
   placeReadoutUnderGrid();
 }
 
-void EditorWindow::placeReadoutUnderGrid() {
-  ui_->readoutLabel->move(ui_->byteGrid->x(), ui_->readoutLabel->y());
-}
+void EditorWindow::placeReadoutUnderGrid() { ui_->readoutLabel->move(ui_->byteGrid->x(), ui_->readoutLabel->y()); }
 
 void EditorWindow::showEvent(QShowEvent* event) {
   if (!shown_before_ && !event->spontaneous()) {

@@ -40,9 +40,8 @@ void OfferingTerminalCommand(const CharTable& table, Save&& save) {
 void EditorWindow::restoreDefaults() {
   if (saving_) return;
   model_.resetToDefaults();
-  ReportErrors(this, [this] {
-    OfferingTerminalCommand(DefaultSet(), [this] { DeleteMachineSettings(whileSaving()); });
-  });
+  ReportErrors(this,
+               [this] { OfferingTerminalCommand(DefaultSet(), [this] { DeleteMachineSettings(whileSaving()); }); });
 }
 
 void EditorWindow::saveChanges() {
@@ -86,11 +85,8 @@ bool EditorWindow::confirmClose() {
   box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::Cancel);
   switch (box.exec()) {
-    case QMessageBox::Yes:
-      saveTable();
-      return true;
-    case QMessageBox::Cancel:
-      return false;
+    case QMessageBox::Yes: saveTable(); return true;
+    case QMessageBox::Cancel: return false;
     default:
       // No, or a box that could not be shown: close without saving.
       return true;

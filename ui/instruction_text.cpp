@@ -38,11 +38,8 @@ void InstructionText::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Escape:
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-      event->accept();
-      return;
-    default:
-      QTextEdit::keyPressEvent(event);
+    case Qt::Key_Enter: event->accept(); return;
+    default: QTextEdit::keyPressEvent(event);
   }
 }
 

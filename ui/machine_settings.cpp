@@ -7,8 +7,8 @@
 
 #include <QString>
 
-#include "settings/settings_lock.h"
 #include "platform/xdg_dirs.h"
+#include "settings/settings_lock.h"
 
 namespace quelbix {
 

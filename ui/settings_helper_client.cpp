@@ -103,8 +103,7 @@ void AskSettingsHelper(const QString& helper_path, const QByteArray& request, co
     Fail(action, QStringLiteral("; the settings helper ended abnormally."));
   const QStringList errors = Lines(process.readAllStandardError());
   switch (process.exitCode()) {
-    case 0:
-      return;
+    case 0: return;
     case kPkexecDismissed:
       Fail(action, QStringLiteral("; the authentication dialog was dismissed, and the set is kept unsaved."));
     case kPkexecNotAuthorised:
@@ -115,8 +114,8 @@ void AskSettingsHelper(const QString& helper_path, const QByteArray& request, co
            Rights::kUnavailable);
     default:
       // The helper says why in one line; pkexec may print its own lines before it.
-      Fail(action, QStringLiteral("; the settings helper failed") +
-                       Reason(errors.isEmpty() ? QString() : errors.last()));
+      Fail(action,
+           QStringLiteral("; the settings helper failed") + Reason(errors.isEmpty() ? QString() : errors.last()));
   }
 }
 

@@ -9,8 +9,7 @@ namespace quelbix {
 QString TerminalSaveCommand(const CharTable& table) {
   if (IsDefaultSet(table)) return QStringLiteral("sudo quelbix --defaults");
   const std::string list = FormatByteList(table);
-  return QStringLiteral("sudo quelbix --set ") +
-         (list.empty() ? QStringLiteral("none") : QString::fromStdString(list));
+  return QStringLiteral("sudo quelbix --set ") + (list.empty() ? QStringLiteral("none") : QString::fromStdString(list));
 }
 
 QString TerminalSaveAdvice(const CharTable& table) {

@@ -41,7 +41,8 @@ void WorkAreaFit::fitBeforeFirstShow() {
 bool WorkAreaFit::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Expose && !frame_known_ && window_->windowHandle()->isExposed()) {
     frame_known_ = true;
-    QMetaObject::invokeMethod(this, [this] { refit(Placement::kCentre); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { refit(Placement::kCentre); }, Qt::QueuedConnection);
   }
   return QObject::eventFilter(watched, event);
 }
@@ -84,8 +85,8 @@ void WorkAreaFit::place(Placement placement, const QRect& work_area, const QSize
   if (placement == Placement::kCentre) {
     const QSize needed = window_->size() + frame_size;
     const bool fits = needed.width() <= work_area.width() && needed.height() <= work_area.height();
-    window_->move(fits ? work_area.topLeft() + QPoint((work_area.width() - outer.width()) / 2,
-                                                      (work_area.height() - outer.height()) / 2)
+    window_->move(fits ? work_area.topLeft() +
+                             QPoint((work_area.width() - outer.width()) / 2, (work_area.height() - outer.height()) / 2)
                        : work_area.topLeft());
     return;
   }

@@ -18,10 +18,8 @@ namespace quelbix {
 class StripTarget {
  public:
   virtual ~StripTarget() = default;
-  virtual platform::IoResult ReadAt(std::uint8_t* buffer, std::size_t size,
-                                    std::uint64_t offset) = 0;
-  virtual platform::IoResult WriteAt(const std::uint8_t* buffer, std::size_t size,
-                                     std::uint64_t offset) = 0;
+  virtual platform::IoResult ReadAt(std::uint8_t* buffer, std::size_t size, std::uint64_t offset) = 0;
+  virtual platform::IoResult WriteAt(const std::uint8_t* buffer, std::size_t size, std::uint64_t offset) = 0;
   virtual int Truncate(std::uint64_t length) = 0;
   virtual platform::Position Size() = 0;
 

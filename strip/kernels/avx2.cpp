@@ -34,8 +34,8 @@ struct Classifier {
 QUELBIX_TARGET_AVX2 Classifier MakeClassifier(const strip_x86::NibbleBitmap& bitmap) {
   return {_mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bitmap.low))),
           _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bitmap.high))),
-          _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128,
-                           1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128),
+          _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1,
+                           2, 4, 8, 16, 32, 64, -128),
           _mm256_set1_epi8(0x0f), _mm256_set1_epi8(-128)};
 }
 
@@ -43,26 +43,23 @@ QUELBIX_TARGET_AVX2 Classifier MakeClassifier(const strip_x86::NibbleBitmap& bit
 QUELBIX_TARGET_AVX2 std::uint32_t Classify(const Classifier& c, __m256i x) {
   // vpshufb yields 0 where the index has its top bit set, so each lookup only
   // answers for its own half of the high nibbles.
-  const __m256i row = _mm256_or_si256(_mm256_shuffle_epi8(c.low, x),
-                                      _mm256_shuffle_epi8(c.high, _mm256_xor_si256(x, c.top_bit)));
+  const __m256i row =
+      _mm256_or_si256(_mm256_shuffle_epi8(c.low, x), _mm256_shuffle_epi8(c.high, _mm256_xor_si256(x, c.top_bit)));
   const __m256i high_nibble = _mm256_and_si256(_mm256_srli_epi16(x, 4), c.low_nibbles);
   const __m256i bit = _mm256_shuffle_epi8(c.bit_of_high_nibble, high_nibble);
-  return static_cast<std::uint32_t>(
-      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(row, bit), bit)));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(row, bit), bit)));
 }
 
-QUELBIX_TARGET_AVX2 std::size_t Count(std::uint32_t bits) {
-  return static_cast<std::size_t>(_mm_popcnt_u32(bits));
-}
+QUELBIX_TARGET_AVX2 std::size_t Count(std::uint32_t bits) { return static_cast<std::size_t>(_mm_popcnt_u32(bits)); }
 
 // Writes the kept bytes of x (mask: 32 bits) at out; returns how many. The
 // stores stay below out + 32.
 QUELBIX_TARGET_AVX2 std::size_t Compact32(__m256i x, std::uint32_t mask, std::uint8_t* out) {
   // Each 128-bit lane packed on its own, one 8-byte group to each half.
-  const __m128i low = _mm_shuffle_epi8(_mm256_castsi256_si128(x),
-                                       strip_x86::LaneShuffle(mask & 0xff, (mask >> 8) & 0xff));
-  const __m128i high = _mm_shuffle_epi8(_mm256_extracti128_si256(x, 1),
-                                        strip_x86::LaneShuffle((mask >> 16) & 0xff, mask >> 24));
+  const __m128i low =
+      _mm_shuffle_epi8(_mm256_castsi256_si128(x), strip_x86::LaneShuffle(mask & 0xff, (mask >> 8) & 0xff));
+  const __m128i high =
+      _mm_shuffle_epi8(_mm256_extracti128_si256(x, 1), strip_x86::LaneShuffle((mask >> 16) & 0xff, mask >> 24));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
   _mm_storeh_pi(reinterpret_cast<__m64*>(out + Count(mask & 0xff)), _mm_castsi128_ps(low));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out + Count(mask & 0xffff)), high);
@@ -85,8 +82,7 @@ QUELBIX_TARGET_AVX2 std::size_t KeepRun(const Classifier& c, const std::uint8_t*
     all &= mask[g];
   }
   if (all == 0xffffffffu) {
-    for (std::size_t g = 0; g < kGroupsPerRun; ++g)
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * g), x[g]);
+    for (std::size_t g = 0; g < kGroupsPerRun; ++g) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * g), x[g]);
     return kRunBytes;
   }
   std::size_t kept = 0;
@@ -96,10 +92,8 @@ QUELBIX_TARGET_AVX2 std::size_t KeepRun(const Classifier& c, const std::uint8_t*
 
 }  // namespace
 
-__attribute__((target(QUELBIX_AVX2_TARGET))) std::size_t StripBlockAvx2(const std::uint8_t* in,
-                                                                  std::size_t n,
-                                                                  std::uint8_t* out,
-                                                                  const CharTable& table) {
+__attribute__((target(QUELBIX_AVX2_TARGET))) std::size_t StripBlockAvx2(const std::uint8_t* in, std::size_t n,
+                                                                        std::uint8_t* out, const CharTable& table) {
   if (n < 32) return StripBlockSsse3(in, n, out, table);
   const Classifier classifier = MakeClassifier(strip_x86::MakeNibbleBitmap(table));
   std::size_t kept = 0;

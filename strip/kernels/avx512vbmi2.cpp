@@ -22,8 +22,7 @@ struct Classifier {
 
 QUELBIX_TARGET_AVX512 Classifier MakeClassifier(const CharTable& table) {
   const std::uint8_t* t = table.data();
-  return {_mm512_loadu_si512(t), _mm512_loadu_si512(t + 64), _mm512_loadu_si512(t + 128),
-          _mm512_loadu_si512(t + 192)};
+  return {_mm512_loadu_si512(t), _mm512_loadu_si512(t + 64), _mm512_loadu_si512(t + 128), _mm512_loadu_si512(t + 192)};
 }
 
 // Bit i of the result is set when byte i of x is allowed.
@@ -36,8 +35,9 @@ QUELBIX_TARGET_AVX512 __mmask64 Classify(const Classifier& c, __m512i x) {
 
 }  // namespace
 
-__attribute__((target(QUELBIX_AVX512VBMI2_TARGET))) std::size_t StripBlockAvx512Vbmi2(
-    const std::uint8_t* in, std::size_t n, std::uint8_t* out, const CharTable& table) {
+__attribute__((target(QUELBIX_AVX512VBMI2_TARGET))) std::size_t StripBlockAvx512Vbmi2(const std::uint8_t* in,
+                                                                                      std::size_t n, std::uint8_t* out,
+                                                                                      const CharTable& table) {
   const Classifier classifier = MakeClassifier(table);
   std::size_t kept = 0;
   std::size_t i = 0;

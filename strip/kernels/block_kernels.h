@@ -17,15 +17,13 @@ namespace quelbix {
 // otherwise the two must not overlap. out must have room for n bytes: a kernel
 // may store scratch bytes past the kept ones, but never at or beyond out + n,
 // and, in place, never ahead of the bytes it has already read.
-using StripKernel = std::size_t (*)(const std::uint8_t* in, std::size_t n,
-                                    std::uint8_t* out, const CharTable& table);
+using StripKernel = std::size_t (*)(const std::uint8_t* in, std::size_t n, std::uint8_t* out, const CharTable& table);
 
 // Returns how many bytes of in[0, n) have a table entry of zero.
 using CountKernel = std::size_t (*)(const std::uint8_t* in, std::size_t n, const CharTable& table);
 
 // The portable reference every other kernel must agree with.
-std::size_t StripBlockScalar(const std::uint8_t* in, std::size_t n,
-                             std::uint8_t* out, const CharTable& table);
+std::size_t StripBlockScalar(const std::uint8_t* in, std::size_t n, std::uint8_t* out, const CharTable& table);
 
 // The gates of the vector kernels: the x86-64 ones, then the arm64 one.
 #if defined(__x86_64__)
@@ -40,14 +38,11 @@ std::size_t StripBlockScalar(const std::uint8_t* in, std::size_t n,
 // Vector kernels; call one only when the CPU has its instruction set
 // (SupportedKernels() lists those it has).
 // SSSE3: nibble lookup with pshufb, compaction by 8-byte shuffle table.
-std::size_t StripBlockSsse3(const std::uint8_t* in, std::size_t n,
-                            std::uint8_t* out, const CharTable& table);
+std::size_t StripBlockSsse3(const std::uint8_t* in, std::size_t n, std::uint8_t* out, const CharTable& table);
 // AVX2 (+ POPCNT): the same on 32 bytes at a time.
-std::size_t StripBlockAvx2(const std::uint8_t* in, std::size_t n,
-                           std::uint8_t* out, const CharTable& table);
+std::size_t StripBlockAvx2(const std::uint8_t* in, std::size_t n, std::uint8_t* out, const CharTable& table);
 // AVX-512 VBMI2 (+ VBMI, BW): vpermi2b lookup, vpcompressb compaction.
-std::size_t StripBlockAvx512Vbmi2(const std::uint8_t* in, std::size_t n,
-                                  std::uint8_t* out, const CharTable& table);
+std::size_t StripBlockAvx512Vbmi2(const std::uint8_t* in, std::size_t n, std::uint8_t* out, const CharTable& table);
 #endif
 
 // The NEON kernel, for arm64. Its target string names the CPU feature the
@@ -59,8 +54,7 @@ std::size_t StripBlockAvx512Vbmi2(const std::uint8_t* in, std::size_t n,
 
 // NEON: nibble lookup with tbl, compaction by 8-byte tbl from the shuffle
 // table, 32 bytes at a time.
-std::size_t StripBlockNeon(const std::uint8_t* in, std::size_t n,
-                           std::uint8_t* out, const CharTable& table);
+std::size_t StripBlockNeon(const std::uint8_t* in, std::size_t n, std::uint8_t* out, const CharTable& table);
 #endif
 
 // One kernel built into the program: its name (as QUELBIX_KERNEL spells it),

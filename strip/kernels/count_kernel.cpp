@@ -35,14 +35,13 @@ std::size_t CountNotAllowedScalar(const std::uint8_t* in, std::size_t n, const C
 
 #if defined(QUELBIX_HAVE_X86_KERNELS)
 
-__attribute__((target(QUELBIX_AVX2_TARGET))) std::size_t CountNotAllowedAvx2(const std::uint8_t* in,
-                                                                              std::size_t n,
-                                                                              const CharTable& table) {
+__attribute__((target(QUELBIX_AVX2_TARGET))) std::size_t CountNotAllowedAvx2(const std::uint8_t* in, std::size_t n,
+                                                                             const CharTable& table) {
   const strip_x86::NibbleBitmap bitmap = strip_x86::MakeNibbleBitmap(table);
   const __m256i low = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bitmap.low)));
   const __m256i high = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bitmap.high)));
-  const __m256i bit_of_high_nibble = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128,
-                                                      1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+  const __m256i bit_of_high_nibble = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2,
+                                                      4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
   const __m256i low_nibbles = _mm256_set1_epi8(0x0f);
   const __m256i top_bit = _mm256_set1_epi8(-128);
   std::size_t allowed = 0;
@@ -54,7 +53,8 @@ __attribute__((target(QUELBIX_AVX2_TARGET))) std::size_t CountNotAllowedAvx2(con
     const __m256i row =
         _mm256_or_si256(_mm256_shuffle_epi8(low, x), _mm256_shuffle_epi8(high, _mm256_xor_si256(x, top_bit)));
     const __m256i bit = _mm256_shuffle_epi8(bit_of_high_nibble, _mm256_and_si256(_mm256_srli_epi16(x, 4), low_nibbles));
-    const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(row, bit), bit)));
+    const auto mask =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(row, bit), bit)));
     allowed += static_cast<std::size_t>(_mm_popcnt_u32(mask));
   }
   return (i - allowed) + CountNotAllowedScalar(in + i, n - i, table);
@@ -81,8 +81,8 @@ __attribute__((target(QUELBIX_AVX512VBMI2_TARGET), always_inline)) inline Bitmap
 // Byte i of the result is non-zero when byte i of x is allowed. The 16-bit
 // shift leaves the neighbour's bits in bits 5..7 of each index; vpermb reads
 // bits 0..5 only, and bit 5 picks the second copy of the same 32 bytes.
-__attribute__((target(QUELBIX_AVX512VBMI2_TARGET), always_inline)) inline __m512i Allowed512(
-    const Bitmap512& map, __m512i x) {
+__attribute__((target(QUELBIX_AVX512VBMI2_TARGET), always_inline)) inline __m512i Allowed512(const Bitmap512& map,
+                                                                                             __m512i x) {
   // The zero-masked form: the plain one starts from an undefined vector,
   // which GCC takes for an uninitialised one.
   const __m512i byte = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_srli_epi16(x, 3), map.bits);
@@ -92,8 +92,9 @@ __attribute__((target(QUELBIX_AVX512VBMI2_TARGET), always_inline)) inline __m512
 
 }  // namespace
 
-__attribute__((target(QUELBIX_AVX512VBMI2_TARGET))) std::size_t CountNotAllowedAvx512Vbmi2(
-    const std::uint8_t* in, std::size_t n, const CharTable& table) {
+__attribute__((target(QUELBIX_AVX512VBMI2_TARGET))) std::size_t CountNotAllowedAvx512Vbmi2(const std::uint8_t* in,
+                                                                                           std::size_t n,
+                                                                                           const CharTable& table) {
   const Bitmap512 map = MakeBitmap512(table);
   const __m512i one = _mm512_set1_epi8(1);
   // The counts are summed per byte lane, which holds 255 at most, and folded
@@ -117,8 +118,8 @@ __attribute__((target(QUELBIX_AVX512VBMI2_TARGET))) std::size_t CountNotAllowedA
   if (i < n) {
     // A masked load: nothing read past the block.
     const __mmask64 valid = _bzhi_u64(~0ull, static_cast<unsigned>(n - i));
-    const __mmask64 hits = _mm512_test_epi8_mask(Allowed512(map, _mm512_maskz_loadu_epi8(valid, in + i)),
-                                                 _mm512_set1_epi8(-1));
+    const __mmask64 hits =
+        _mm512_test_epi8_mask(Allowed512(map, _mm512_maskz_loadu_epi8(valid, in + i)), _mm512_set1_epi8(-1));
     allowed += static_cast<std::size_t>(_mm_popcnt_u64(hits & valid));
   }
   return n - allowed;

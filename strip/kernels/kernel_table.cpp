@@ -40,14 +40,14 @@ struct CpuFeature {
 };
 
 #if defined(QUELBIX_HAVE_X86_KERNELS)
-#define QUELBIX_CPU_FEATURE(name) \
-  CpuFeature { name, [] { return __builtin_cpu_supports(name) != 0; } }
+#define QUELBIX_CPU_FEATURE(name)                          \
+  CpuFeature {                                             \
+    name, [] { return __builtin_cpu_supports(name) != 0; } \
+  }
 constexpr CpuFeature kCpuFeatures[] = {
-    QUELBIX_CPU_FEATURE("ssse3"),      QUELBIX_CPU_FEATURE("popcnt"),
-    QUELBIX_CPU_FEATURE("avx2"),       QUELBIX_CPU_FEATURE("bmi"),
-    QUELBIX_CPU_FEATURE("bmi2"),       QUELBIX_CPU_FEATURE("avx512f"),
-    QUELBIX_CPU_FEATURE("avx512bw"),   QUELBIX_CPU_FEATURE("avx512vbmi"),
-    QUELBIX_CPU_FEATURE("avx512vbmi2"),
+    QUELBIX_CPU_FEATURE("ssse3"),    QUELBIX_CPU_FEATURE("popcnt"),     QUELBIX_CPU_FEATURE("avx2"),
+    QUELBIX_CPU_FEATURE("bmi"),      QUELBIX_CPU_FEATURE("bmi2"),       QUELBIX_CPU_FEATURE("avx512f"),
+    QUELBIX_CPU_FEATURE("avx512bw"), QUELBIX_CPU_FEATURE("avx512vbmi"), QUELBIX_CPU_FEATURE("avx512vbmi2"),
 };
 #undef QUELBIX_CPU_FEATURE
 #elif defined(QUELBIX_HAVE_NEON_KERNELS)
@@ -79,8 +79,7 @@ constexpr bool AllFeatures(std::string_view target, Each each) {
 // A feature missing from kCpuFeatures would make its kernel never run.
 constexpr bool EveryTargetFeatureIsKnown() {
   for (const KernelInfo& info : kBuiltKernels)
-    if (!AllFeatures(info.target, [](std::string_view name) { return FindFeature(name) != nullptr; }))
-      return false;
+    if (!AllFeatures(info.target, [](std::string_view name) { return FindFeature(name) != nullptr; })) return false;
   return true;
 }
 static_assert(EveryTargetFeatureIsKnown(), "a kernel's target names a feature kCpuFeatures lacks");

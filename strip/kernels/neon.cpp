@@ -8,8 +8,8 @@
 // shuffle table and stored with one 8-byte store. A group kept whole is
 // stored as it is. Advanced SIMD is part of every arm64 CPU Debian runs on,
 // so the file needs no target attribute.
-#include "strip/kernels/count_kernel.h"
 #include "strip/kernels/block_kernels.h"
+#include "strip/kernels/count_kernel.h"
 
 #if defined(QUELBIX_HAVE_NEON_KERNELS)
 #include <arm_neon.h>
@@ -57,8 +57,7 @@ inline std::uint32_t Mask32(uint8x16_t allowed_a, uint8x16_t allowed_b) {
 
 // Packs the kept bytes of the 8-byte group of x that shuffle reads to out;
 // returns how many.
-inline std::size_t Compact8(uint8x16_t x, unsigned mask, const std::uint8_t (&shuffle)[256][8],
-                            std::uint8_t* out) {
+inline std::size_t Compact8(uint8x16_t x, unsigned mask, const std::uint8_t (&shuffle)[256][8], std::uint8_t* out) {
   vst1_u8(out, vqtbl1_u8(x, vld1_u8(shuffle[mask])));
   return kCompact.count[mask];
 }

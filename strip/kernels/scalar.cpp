@@ -14,8 +14,8 @@
 // table's lookup.
 #include <cstring>
 
-#include "strip/kernels/keep_bits.h"
 #include "strip/kernels/block_kernels.h"
+#include "strip/kernels/keep_bits.h"
 
 namespace quelbix {
 
@@ -60,8 +60,7 @@ std::size_t StripBytes(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
 
 }  // namespace
 
-std::size_t StripBlockScalar(const std::uint8_t* in, std::size_t n,
-                             std::uint8_t* out, const CharTable& table) {
+std::size_t StripBlockScalar(const std::uint8_t* in, std::size_t n, std::uint8_t* out, const CharTable& table) {
   const KeepBits keep = MakeKeepBits(table);
   const AllowedRun run(keep);
   std::size_t kept = 0;

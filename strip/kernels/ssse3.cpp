@@ -4,8 +4,8 @@
 // on the 16 x 16 bit matrix of the table), compaction by one pshufb per 16
 // bytes from the 8-byte shuffle table, stored as two 8-byte halves.
 // Only the functions carry the target, so nothing shared is built for SSSE3.
-#include "strip/kernels/count_kernel.h"
 #include "strip/kernels/block_kernels.h"
+#include "strip/kernels/count_kernel.h"
 
 #if defined(QUELBIX_HAVE_X86_KERNELS)
 #include <immintrin.h>
@@ -29,16 +29,15 @@ struct Classifier {
 QUELBIX_TARGET_SSSE3 Classifier MakeClassifier(const strip_x86::NibbleBitmap& bitmap) {
   return {_mm_load_si128(reinterpret_cast<const __m128i*>(bitmap.low)),
           _mm_load_si128(reinterpret_cast<const __m128i*>(bitmap.high)),
-          _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128),
-          _mm_set1_epi8(0x0f), _mm_set1_epi8(-128)};
+          _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128), _mm_set1_epi8(0x0f),
+          _mm_set1_epi8(-128)};
 }
 
 // Byte i of the result is 0xff when byte i of x is allowed, else 0.
 QUELBIX_TARGET_SSSE3 __m128i AllowedLanes(const Classifier& c, __m128i x) {
   // pshufb yields 0 where the index has its top bit set, so each lookup only
   // answers for its own half of the high nibbles.
-  const __m128i row = _mm_or_si128(_mm_shuffle_epi8(c.low, x),
-                                   _mm_shuffle_epi8(c.high, _mm_xor_si128(x, c.top_bit)));
+  const __m128i row = _mm_or_si128(_mm_shuffle_epi8(c.low, x), _mm_shuffle_epi8(c.high, _mm_xor_si128(x, c.top_bit)));
   const __m128i high_nibble = _mm_and_si128(_mm_srli_epi16(x, 4), c.low_nibbles);
   const __m128i bit = _mm_shuffle_epi8(c.bit_of_high_nibble, high_nibble);
   return _mm_cmpeq_epi8(_mm_and_si128(row, bit), bit);
@@ -63,9 +62,8 @@ QUELBIX_TARGET_SSSE3 std::size_t Compact16(__m128i x, unsigned mask, std::uint8_
 
 }  // namespace
 
-__attribute__((target(QUELBIX_SSSE3_TARGET))) std::size_t StripBlockSsse3(const std::uint8_t* in,
-                                                             std::size_t n, std::uint8_t* out,
-                                                             const CharTable& table) {
+__attribute__((target(QUELBIX_SSSE3_TARGET))) std::size_t StripBlockSsse3(const std::uint8_t* in, std::size_t n,
+                                                                          std::uint8_t* out, const CharTable& table) {
   if (n < 16) return StripBlockScalar(in, n, out, table);
   const Classifier classifier = MakeClassifier(strip_x86::MakeNibbleBitmap(table));
   std::size_t kept = 0;
@@ -93,8 +91,7 @@ __attribute__((target(QUELBIX_SSSE3_TARGET))) std::size_t StripBlockSsse3(const 
 
 // SSSE3 CPUs may lack POPCNT: the allowed bytes are summed per byte lane
 // (255 rounds at most before a lane could wrap), then folded with psadbw.
-__attribute__((target(QUELBIX_SSSE3_TARGET))) std::size_t CountNotAllowedSsse3(const std::uint8_t* in,
-                                                                               std::size_t n,
+__attribute__((target(QUELBIX_SSSE3_TARGET))) std::size_t CountNotAllowedSsse3(const std::uint8_t* in, std::size_t n,
                                                                                const CharTable& table) {
   const Classifier classifier = MakeClassifier(strip_x86::MakeNibbleBitmap(table));
   constexpr std::size_t kLaneRounds = 255;

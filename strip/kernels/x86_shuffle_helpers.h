@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "strip/kernels/compact_table.h"
 #include "settings/char_table.h"
+#include "strip/kernels/compact_table.h"
 
 namespace quelbix::strip_x86 {
 
@@ -31,8 +31,7 @@ inline NibbleBitmap MakeNibbleBitmap(const CharTable& table) {
   __m128i high = zero;
   for (int h = 0; h < 16; ++h) {
     const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data() + h * 16));
-    const __m128i bit = _mm_andnot_si128(_mm_cmpeq_epi8(row, zero),
-                                         _mm_set1_epi8(static_cast<char>(1 << (h & 7))));
+    const __m128i bit = _mm_andnot_si128(_mm_cmpeq_epi8(row, zero), _mm_set1_epi8(static_cast<char>(1 << (h & 7))));
     if (h < 8)
       low = _mm_or_si128(low, bit);
     else

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <span>
 
-#include "strip/record/record_journal.h"
-#include "strip/common/strip_options.h"
-#include "strip/pass/preflight.h"
-#include "strip/common/strip_target.h"
 #include "settings/char_table.h"
+#include "strip/common/strip_options.h"
+#include "strip/common/strip_target.h"
+#include "strip/pass/preflight.h"
+#include "strip/record/record_journal.h"
 
 namespace quelbix {
 
@@ -18,7 +18,7 @@ struct PassContext {
   StripTarget& target;
   const CharTable& table;
   const StripOptions& options;
-  Preflight& pre;  // its hole cursor and reservation move on with the pass
+  Preflight& pre;                  // its hole cursor and reservation move on with the pass
   std::span<std::uint8_t> buffer;  // the block as read
   StripJournal& journal;
   PassReport& report;

@@ -34,9 +34,7 @@ struct FileLayout {
   std::uint64_t length = 0;
 
   std::uint64_t GapBegin() const { return stripped_end + moved; }
-  std::uint64_t GapEnd() const {
-    return gap == GapState::kClosed ? GapBegin() : next_to_read + moved;
-  }
+  std::uint64_t GapEnd() const { return gap == GapState::kClosed ? GapBegin() : next_to_read + moved; }
   // True when the whole file has been stripped.
   bool Complete() const { return gap == GapState::kClosed && stripped_end == length; }
 };

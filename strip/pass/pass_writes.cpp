@@ -13,16 +13,16 @@ bool OutOfSpace(int error) { return error == ENOSPC || error == EDQUOT; }
 
 }  // namespace
 
-platform::IoResult WriteFreeingSpace(StripTarget& target, const std::uint8_t* buffer,
-                                     std::size_t size, std::uint64_t offset) {
+platform::IoResult WriteFreeingSpace(StripTarget& target, const std::uint8_t* buffer, std::size_t size,
+                                     std::uint64_t offset) {
   platform::IoResult put = target.WriteAt(buffer, size, offset);
   if (!OutOfSpace(put.error) || target.SyncFileSystem() != 0) return put;
   const platform::IoResult rest = target.WriteAt(buffer + put.bytes, size - put.bytes, offset + put.bytes);
   return {put.bytes + rest.bytes, rest.error};
 }
 
-platform::IoResult WriteRepeated(StripTarget& target, std::span<std::uint8_t> buffer,
-                                 std::uint8_t value, std::uint64_t offset, std::uint64_t length) {
+platform::IoResult WriteRepeated(StripTarget& target, std::span<std::uint8_t> buffer, std::uint8_t value,
+                                 std::uint64_t offset, std::uint64_t length) {
   std::memset(buffer.data(), value, buffer.size());
   platform::IoResult done;
   while (done.bytes < length) {
@@ -37,8 +37,8 @@ platform::IoResult WriteRepeated(StripTarget& target, std::span<std::uint8_t> bu
   return done;
 }
 
-platform::IoResult ZeroRange(StripTarget& target, std::span<std::uint8_t> buffer,
-                             std::uint64_t offset, std::uint64_t length) {
+platform::IoResult ZeroRange(StripTarget& target, std::span<std::uint8_t> buffer, std::uint64_t offset,
+                             std::uint64_t length) {
   int punched = target.PunchHole(offset, length);
   // A copy-on-write file system may need space even to punch.
   if (OutOfSpace(punched) && target.SyncFileSystem() == 0) punched = target.PunchHole(offset, length);

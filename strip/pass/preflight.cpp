@@ -27,8 +27,8 @@ struct SpaceNeed {
 
 // What a file's holes and data add up to, counted without keeping them.
 struct HoleSums {
-  std::uint64_t data = 0;          // bytes that are not holes
-  std::uint64_t below_data = 0;    // hole bytes below the end of the last data
+  std::uint64_t data = 0;        // bytes that are not holes
+  std::uint64_t below_data = 0;  // hole bytes below the end of the last data
   std::uint64_t holes = 0;
 };
 
@@ -79,8 +79,8 @@ std::string Refusal(const platform::FileSystemFacts& facts, const SpaceNeed& nee
   if (facts.copy_on_write)
     return "not enough free space to strip safely on this copy-on-write file system (it needs " +
            ByteCount(need.total()) + ", " + ByteCount(facts.free_bytes) + " are free)";
-  return "not enough free space for the holes the kept bytes may fill (they need " + ByteCount(need.total()) +
-         ", " + ByteCount(facts.free_bytes) + " are free)";
+  return "not enough free space for the holes the kept bytes may fill (they need " + ByteCount(need.total()) + ", " +
+         ByteCount(facts.free_bytes) + " are free)";
 }
 
 // The space a pass may need beyond what the file holds, first by what fstat
@@ -89,8 +89,7 @@ std::string Refusal(const platform::FileSystemFacts& facts, const SpaceNeed& nee
 // copy-on-write file system every rewritten byte needs new space until the
 // old extents are released, and the pass and its repair rewrite at most all
 // the data once.
-void CheckSpace(StripTarget& target, const CharTable& table, const platform::FileSystemFacts& facts,
-                Preflight& pre) {
+void CheckSpace(StripTarget& target, const CharTable& table, const platform::FileSystemFacts& facts, Preflight& pre) {
   if (!pre.holes.any() && !facts.copy_on_write) return;
   const platform::Allocation allocated = target.Allocated();
   if (!allocated.ok()) {

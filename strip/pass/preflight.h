@@ -9,10 +9,10 @@
 #include <string>
 
 #include "settings/char_table.h"
-#include "strip/reading/hole_cursor.h"
-#include "strip/pass/pass_report.h"
-#include "strip/record/progress_record.h"
 #include "strip/common/strip_target.h"
+#include "strip/pass/pass_report.h"
+#include "strip/reading/hole_cursor.h"
+#include "strip/record/progress_record.h"
 
 namespace quelbix {
 

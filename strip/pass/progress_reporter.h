@@ -12,8 +12,7 @@ namespace quelbix {
 
 class ProgressReporter {
  public:
-  ProgressReporter(const StripOptions& options, std::uint64_t total)
-      : options_(options), total_(total) {}
+  ProgressReporter(const StripOptions& options, std::uint64_t total) : options_(options), total_(total) {}
   void Reached(std::uint64_t done) {
     if (!options_.on_progress || done < next_) return;
     options_.on_progress(done, total_);

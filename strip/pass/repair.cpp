@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "strip/reading/block_source.h"
-#include "strip/reading/moved_holes.h"
-#include "strip/reading/hole_cursor.h"
-#include "strip/pass/progress_reporter.h"
 #include "strip/pass/pass_writes.h"
+#include "strip/pass/progress_reporter.h"
+#include "strip/reading/block_source.h"
+#include "strip/reading/hole_cursor.h"
+#include "strip/reading/moved_holes.h"
 
 namespace quelbix {
 
@@ -74,14 +74,9 @@ bool MoveRestDown(const PassContext& pass) {
         hole_reaching_end = {0, 0};
         if (!MoveHole(pass, piece.hole, from, to)) return false;
         continue;
-      case Piece::Kind::kFailed:
-        RecordRepairFailure(pass.report, "read", piece.error);
-        return false;
-      case Piece::Kind::kShort:
-        pass.NoteCutByAnother(piece.end());
-        return false;
-      case Piece::Kind::kData:
-        break;
+      case Piece::Kind::kFailed: RecordRepairFailure(pass.report, "read", piece.error); return false;
+      case Piece::Kind::kShort: pass.NoteCutByAnother(piece.end()); return false;
+      case Piece::Kind::kData: break;
     }
     const std::span<const std::uint8_t> block = piece.data;
     if (const int error = pass.pre.reservation.Before(pass.target, to, to + block.size(), from + block.size())) {
@@ -90,11 +85,11 @@ bool MoveRestDown(const PassContext& pass) {
     }
     if (!Covered(pass, from, to, to + block.size())) return false;
     // The rest moves down unchanged: every byte is kept.
-    const MovedHoles moved =
-        pass.pre.holes.any()
-            ? FindMovedHoles(pass.target, {block, from, to}, pass.pre.hole_block,
-                             [](const std::uint8_t*, std::size_t n) { return n; }, hole_reaching_end)
-            : MovedHoles{};
+    const MovedHoles moved = pass.pre.holes.any()
+                                 ? FindMovedHoles(
+                                       pass.target, {block, from, to}, pass.pre.hole_block,
+                                       [](const std::uint8_t*, std::size_t n) { return n; }, hole_reaching_end)
+                                 : MovedHoles{};
     const platform::IoResult put = WriteFreeingSpace(pass.target, block.data(), block.size(), to);
     pass.report.changed = pass.report.changed || put.bytes > 0;
     layout.moved += put.bytes;

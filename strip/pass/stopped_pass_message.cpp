@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 #include "strip/pass/stopped_pass_message.h"
 
-#include <csignal>
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 
 #include "platform/error_text.h"
@@ -14,16 +14,14 @@ namespace {
 
 std::string Number(std::uint64_t value) { return std::to_string(value); }
 
-std::string Span(std::uint64_t begin, std::uint64_t end) {
-  return Number(begin) + "-" + Number(end);
-}
+std::string Span(std::uint64_t begin, std::uint64_t end) { return Number(begin) + "-" + Number(end); }
 
 std::string Cause(const PassReport& report) {
   if (!report.refusal.empty()) return report.refusal;
   std::string cause;
   if (report.signal_number != 0)
-    cause = "interrupted by signal " + Number(static_cast<std::uint64_t>(report.signal_number)) +
-            " (" + ::strsignal(report.signal_number) + ")";
+    cause = "interrupted by signal " + Number(static_cast<std::uint64_t>(report.signal_number)) + " (" +
+            ::strsignal(report.signal_number) + ")";
   if (report.failed_call != nullptr) {
     if (!cause.empty()) cause += ", then ";
     cause += std::string(report.failed_call) + " failed: " + platform::ErrorText(report.error);
@@ -36,11 +34,11 @@ std::string Cause(const PassReport& report) {
 
 std::string Contents(const FileLayout& layout) {
   const std::uint64_t rest_begin = layout.GapEnd();
-  std::string text = "the file holds its first " + Number(layout.next_to_read) +
-                     " bytes stripped (offsets " + Span(0, layout.stripped_end) + ")";
+  std::string text = "the file holds its first " + Number(layout.next_to_read) + " bytes stripped (offsets " +
+                     Span(0, layout.stripped_end) + ")";
   if (layout.gap == GapState::kClosed)
-    return text + ", followed by the rest unchanged (offsets " +
-           Span(layout.stripped_end, layout.length) + "); run again to finish";
+    return text + ", followed by the rest unchanged (offsets " + Span(layout.stripped_end, layout.length) +
+           "); run again to finish";
   if (layout.moved > 0)
     text += ", the next " + Number(layout.moved) + " bytes of the original unchanged (offsets " +
             Span(layout.stripped_end, layout.GapBegin()) + ")";
@@ -52,9 +50,8 @@ std::string Contents(const FileLayout& layout) {
     const std::uint64_t damaged = layout.GapBegin() + layout.filled;
     if (layout.filled > 0)
       text += ", then bytes that are not allowed (offsets " + Span(layout.GapBegin(), damaged) + ")";
-    text += ", then bytes that may repeat allowed ones: the file is damaged at offsets " +
-            Span(damaged, rest_begin) + "; the rest is unchanged (offsets " +
-            Span(rest_begin, layout.length) + ")";
+    text += ", then bytes that may repeat allowed ones: the file is damaged at offsets " + Span(damaged, rest_begin) +
+            "; the rest is unchanged (offsets " + Span(rest_begin, layout.length) + ")";
   }
   return text;
 }
@@ -68,7 +65,8 @@ std::string CutByAnother(const PassReport& report) {
   return "another program cut the file to " + Number(report.length_found) +
          " bytes during the strip, so nothing more was written or cut: offsets " +
          Span(0, std::min(layout.stripped_end, report.length_found)) + " hold the first " +
-         Number(layout.next_to_read) + " bytes of the original stripped, and what lies after them is what the other program left";
+         Number(layout.next_to_read) +
+         " bytes of the original stripped, and what lies after them is what the other program left";
 }
 
 // The file by its progress record, which the next run goes by.

@@ -7,20 +7,20 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <utility>
 #include <system_error>
+#include <utility>
 #include <vector>
 
-#include "strip/reading/block_source.h"
-#include "strip/reading/moved_holes.h"
-#include "strip/reading/read_ahead.h"
+#include "platform/io_buffer.h"
 #include "strip/pass/pass_context.h"
-#include "strip/record/record_journal.h"
+#include "strip/pass/pass_writes.h"
 #include "strip/pass/preflight.h"
 #include "strip/pass/progress_reporter.h"
 #include "strip/pass/repair.h"
-#include "strip/pass/pass_writes.h"
-#include "platform/io_buffer.h"
+#include "strip/reading/block_source.h"
+#include "strip/reading/moved_holes.h"
+#include "strip/reading/read_ahead.h"
+#include "strip/record/record_journal.h"
 
 namespace quelbix {
 
@@ -157,14 +157,9 @@ bool StripBlocks(const PassContext& pass, StripKernel kernel, BlockSource& sourc
         hole_reaching_end = {0, 0};
         if (!PassHole(pass, piece.hole)) return false;
         continue;
-      case Piece::Kind::kFailed:
-        FailOrStop(pass, "read", piece.error);
-        return false;
-      case Piece::Kind::kShort:
-        pass.NoteCutByAnother(piece.end());
-        return false;
-      case Piece::Kind::kData:
-        break;
+      case Piece::Kind::kFailed: FailOrStop(pass, "read", piece.error); return false;
+      case Piece::Kind::kShort: pass.NoteCutByAnother(piece.end()); return false;
+      case Piece::Kind::kData: break;
     }
     const std::span<const std::uint8_t> block = piece.data;
     // The kept bytes lie aligned as the write position is: a copy that is
@@ -253,8 +248,7 @@ void RunPass(const PassContext& pass, StripKernel kernel) {
   // way needs it to tell which of its bytes are still in place.
   const platform::IoBuffer kept(pass.buffer.size() + platform::kCopyAlignment);
   // The reader, if any, has stopped before the cut or the repair.
-  if (!StripBlocksReadingAhead(pass, kernel, kept.span()) || !FinishPass(pass))
-    RepairAfterStop(pass);
+  if (!StripBlocksReadingAhead(pass, kernel, kept.span()) || !FinishPass(pass)) RepairAfterStop(pass);
   // Also a signal that came during the repair is named.
   if (pass.StopRequested()) pass.report.signal_number = pass.options.stop->signal_number;
 }
@@ -304,8 +298,8 @@ PassReport FinishWholeResult(StripTarget& target, const StripRecord& record) {
 bool StripSmallFile(const PassContext& pass, StripKernel kernel) {
   // Larger files rarely keep so little, and the pass would read them again.
   constexpr std::uint64_t kSmallFileBytes = 4096;
-  if (pass.pre.size > std::min<std::uint64_t>(pass.buffer.size(), kSmallFileBytes) ||
-      pass.pre.holes.any() || pass.pre.size == 0)
+  if (pass.pre.size > std::min<std::uint64_t>(pass.buffer.size(), kSmallFileBytes) || pass.pre.holes.any() ||
+      pass.pre.size == 0)
     return false;
   const platform::IoResult got = pass.target.ReadAt(pass.buffer.data(), pass.pre.size, 0);
   if (!got.ok() || got.bytes != pass.pre.size) return false;
@@ -328,8 +322,7 @@ bool StripSmallFile(const PassContext& pass, StripKernel kernel) {
 
 }  // namespace
 
-std::size_t OffsetOfAllowed(const std::uint8_t* block, std::size_t n, const CharTable& table,
-                            std::size_t index) {
+std::size_t OffsetOfAllowed(const std::uint8_t* block, std::size_t n, const CharTable& table, std::size_t index) {
   for (std::size_t offset = 0; offset < n; ++offset)
     if (table[block[offset]] != 0 && index-- == 0) return offset;
   return n;

@@ -19,11 +19,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "settings/char_table.h"
 #include "strip/common/strip_options.h"
+#include "strip/common/strip_target.h"
 #include "strip/pass/pass_report.h"
 #include "strip/record/progress_record.h"
-#include "strip/common/strip_target.h"
-#include "settings/char_table.h"
 
 namespace quelbix {
 
@@ -37,7 +37,6 @@ PassReport ResumePass(StripTarget& target, const StripRecord& record, const Stri
 
 // The offset in block[0, n) of its allowed byte number `index` (0-based), or
 // n when it has no more than index allowed bytes.
-std::size_t OffsetOfAllowed(const std::uint8_t* block, std::size_t n, const CharTable& table,
-                            std::size_t index);
+std::size_t OffsetOfAllowed(const std::uint8_t* block, std::size_t n, const CharTable& table, std::size_t index);
 
 }  // namespace quelbix

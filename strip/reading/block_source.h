@@ -9,9 +9,9 @@
 #include <optional>
 #include <span>
 
-#include "strip/reading/hole_cursor.h"
 #include "strip/common/byte_range.h"
 #include "strip/common/strip_target.h"
+#include "strip/reading/hole_cursor.h"
 
 namespace quelbix {
 

@@ -10,13 +10,8 @@
 
 namespace quelbix {
 
-ReadAhead::ReadAhead(StripTarget& target, HoleCursor& holes, ByteRange range, std::size_t block_size,
-                     Filter filter)
-    : target_(target),
-      holes_(holes),
-      range_(range),
-      filter_(filter),
-      stops_at_start_(platform::StopSignalCount()) {
+ReadAhead::ReadAhead(StripTarget& target, HoleCursor& holes, ByteRange range, std::size_t block_size, Filter filter)
+    : target_(target), holes_(holes), range_(range), filter_(filter), stops_at_start_(platform::StopSignalCount()) {
   for (Slot& slot : slots_) {
     slot.buffer = std::make_unique<platform::IoBuffer>(block_size);
     if (filter_.kernel) slot.kept_buffer = std::make_unique<platform::IoBuffer>(block_size);

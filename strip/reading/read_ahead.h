@@ -26,10 +26,10 @@
 #include <mutex>
 #include <thread>
 
-#include "strip/reading/block_source.h"
-#include "strip/kernels/block_kernels.h"
 #include "platform/io_buffer.h"
 #include "platform/thread_signals.h"
+#include "strip/kernels/block_kernels.h"
+#include "strip/reading/block_source.h"
 
 namespace quelbix {
 

@@ -134,16 +134,15 @@ std::optional<StripRecord> DecodeSlot(std::span<const std::uint8_t> slot) {
                         (record.holds_result || record.copy_length <= record.original_length - record.read_at);
   // A record is outside input (anyone who may write the file may write its
   // attribute): its copy must lie in one of the two areas past the end.
-  const bool areas_fit = record.copy_area_bytes <= record.original_length &&
-                         record.original_length <= (std::uint64_t{1} << 62);
-  const bool copy_fits =
-      record.copy_at == kCopyInRecord
-          ? record.copy_length == inline_length
-          : areas_fit && record.copy_length <= record.copy_area_bytes &&
-                (record.copy_at == record.original_length ||
-                 record.copy_at == record.original_length + record.copy_area_bytes);
-  const bool result_fits = !record.holds_result || (record.ReadAll() && record.write_at == inline_length &&
-                                                     record.copy_at == kCopyInRecord);
+  const bool areas_fit =
+      record.copy_area_bytes <= record.original_length && record.original_length <= (std::uint64_t{1} << 62);
+  const bool copy_fits = record.copy_at == kCopyInRecord
+                             ? record.copy_length == inline_length
+                             : areas_fit && record.copy_length <= record.copy_area_bytes &&
+                                   (record.copy_at == record.original_length ||
+                                    record.copy_at == record.original_length + record.copy_area_bytes);
+  const bool result_fits =
+      !record.holds_result || (record.ReadAll() && record.write_at == inline_length && record.copy_at == kCopyInRecord);
   if (!in_order || !areas_fit) return std::nullopt;
   if (record.holds_result) return result_fits ? std::optional(record) : std::nullopt;
   if (!copy_fits) return std::nullopt;
@@ -166,7 +165,8 @@ RecordImage::RecordImage(std::span<const std::uint8_t> image) {
 
 void RecordImage::Put(const StripRecord& record) {
   const auto slot = EncodeSlot(record);
-  std::copy(slot.begin(), slot.end(), bytes_.begin() + static_cast<std::ptrdiff_t>((record.sequence % 2) * kRecordSlotBytes));
+  std::copy(slot.begin(), slot.end(),
+            bytes_.begin() + static_cast<std::ptrdiff_t>((record.sequence % 2) * kRecordSlotBytes));
 }
 
 bool RecordFitsFile(const StripRecord& record, const platform::FileIdentity& file, std::uint64_t length) {

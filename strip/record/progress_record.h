@@ -37,8 +37,8 @@ inline constexpr std::size_t kInlineCopyBytes = 224;
 inline constexpr std::uint64_t kCopyInRecord = ~std::uint64_t{0};
 
 enum class RecordStage : std::uint32_t {
-  kStripping = 1,    // the pass drops what the table does not allow
-  kMovingRest = 2,   // the repair moves the rest down unchanged
+  kStripping = 1,   // the pass drops what the table does not allow
+  kMovingRest = 2,  // the repair moves the rest down unchanged
 };
 
 struct StripRecord {

@@ -49,7 +49,8 @@ int StripJournal::Resume(const StripRecord& record) {
   covered_end_ = record.read_at + record.copy_length;
   if (record.copy_length == 0) return 0;
   if (record.copy_at == kCopyInRecord) {
-    const platform::IoResult put = target_.WriteAt(record.inline_copy.data(), record.inline_copy.size(), record.read_at);
+    const platform::IoResult put =
+        target_.WriteAt(record.inline_copy.data(), record.inline_copy.size(), record.read_at);
     return put.ok() ? 0 : Fail("write", put.error);
   }
   used_copy_area_ = true;
@@ -110,8 +111,7 @@ int StripJournal::Save(StripRecord next) {
   record_ = std::move(next);
   active_ = true;
   covered_end_ = record_.read_at + record_.copy_length;
-  if (record_.copy_length > 0 && record_.copy_at != kCopyInRecord)
-    next_area_ = AreaAfter(record_.copy_at);
+  if (record_.copy_length > 0 && record_.copy_at != kCopyInRecord) next_area_ = AreaAfter(record_.copy_at);
   return 0;
 }
 

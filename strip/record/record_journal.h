@@ -16,9 +16,9 @@
 #include <optional>
 #include <span>
 
-#include "strip/record/progress_record.h"
-#include "strip/common/strip_target.h"
 #include "settings/char_table.h"
+#include "strip/common/strip_target.h"
+#include "strip/record/progress_record.h"
 
 namespace quelbix {
 

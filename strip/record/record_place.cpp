@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "strip/record/progress_record.h"
 #include "platform/xdg_dirs.h"
+#include "strip/record/progress_record.h"
 
 namespace quelbix {
 
@@ -25,10 +25,8 @@ bool NoRoomForAttribute(int error) { return error == ENOSPC || error == E2BIG; }
 // as it exists.
 std::string StateFileName(const platform::FileIdentity& identity) {
   char name[80];
-  std::snprintf(name, sizeof name, "%016llx-%llu-%llu.strip",
-                static_cast<unsigned long long>(identity.file_system),
-                static_cast<unsigned long long>(identity.inode),
-                static_cast<unsigned long long>(identity.generation));
+  std::snprintf(name, sizeof name, "%016llx-%llu-%llu.strip", static_cast<unsigned long long>(identity.file_system),
+                static_cast<unsigned long long>(identity.inode), static_cast<unsigned long long>(identity.generation));
   return name;
 }
 

@@ -31,9 +31,8 @@ CommandLine Parse(std::vector<const char*> args, const char* existing = nullptr)
   existing_name = existing;
   std::vector<const char*> argv{"quelbix"};
   argv.insert(argv.end(), args.begin(), args.end());
-  return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), [](const char* path) {
-    return existing_name && std::string_view(path) == existing_name;
-  });
+  return ParseCommandLine(static_cast<int>(argv.size()), argv.data(),
+                          [](const char* path) { return existing_name && std::string_view(path) == existing_name; });
 }
 
 TEST_P(ParseCommandLineTest, FindsTheRequestAndTheFiles) {
@@ -50,49 +49,49 @@ using R = CommandLine::Request;
 using Files = std::vector<std::string>;
 INSTANTIATE_TEST_SUITE_P(
     Lines, ParseCommandLineTest,
-    ::testing::Values(LineCase{"none", {}, R::kRun}, LineCase{"empty", {""}, R::kRun},
-                      LineCase{"empty_then_file", {"", "a.txt"}, R::kRun, Files{"a.txt"}},
-                      LineCase{"every_operand", {"a.txt", "b.txt"}, R::kRun, Files{"a.txt", "b.txt"}},
-                      LineCase{"empty_operands_dropped", {"a.txt", "", "c"}, R::kRun, Files{"a.txt", "c"}},
-                      LineCase{"blanks_kept", {"my file.txt"}, R::kRun, Files{"my file.txt"}},
-                      LineCase{"help", {"--help"}, R::kHelp}, LineCase{"short_help", {"", "-h"}, R::kHelp},
-                      LineCase{"version", {"--version"}, R::kVersion}, LineCase{"short_version", {"-V"}, R::kVersion},
-                      LineCase{"options_clustered", {"-vv", "a"}, R::kRun, Files{"a"}},
-                      LineCase{"option_after_an_operand", {"a.txt", "--help"}, R::kUsageError, {}, nullptr, {}, "--help"},
-                      LineCase{"existing_file_after_an_operand", {"a.txt", "-b"}, R::kRun, Files{"a.txt", "-b"}, "-b"},
-                      LineCase{"dot_slash_help", {"./--help"}, R::kRun, Files{"./--help"}},
-                      LineCase{"help_prefix", {"--helpme"}, R::kRun, Files{"--helpme"}, "--helpme"},
-                      LineCase{"filter", {"-"}, R::kRun, Files{"-"}},
-                      LineCase{"filter_with_options", {"-v", "--keep", "1", "-"}, R::kRun, Files{"-"}},
-                      LineCase{"filter_beside_a_file", {"a", "-"}, R::kUsageError},
-                      LineCase{"dash_file_after_double_dash", {"--", "-", "a"}, R::kUsageError},
-                      LineCase{"unknown_long", {"--frobnicate"}, R::kUsageError, {}, nullptr, {}, "--frobnicate"},
-                      LineCase{"unknown_short", {"-x"}, R::kUsageError, {}, nullptr, {}, "-x"},
-                      LineCase{"unknown_inside_a_cluster", {"-vx"}, R::kUsageError, {}, "-vx", {}, "-vx"},
-                      LineCase{"help_prefix_missing", {"--helpme"}, R::kUsageError, {}, nullptr, {}, "--helpme"},
-                      LineCase{"abbreviation_is_no_option", {"--he"}, R::kUsageError, {}, nullptr, {}, "--he"},
-                      LineCase{"value_for_a_plain_option", {"--show=1"}, R::kUsageError, {}, nullptr, {}, "--show=1"},
-                      LineCase{"double_dash_alone", {"--"}, R::kRun},
-                      LineCase{"double_dash_file", {"--", "a.txt"}, R::kRun, Files{"a.txt"}},
-                      LineCase{"double_dash_option_names", {"--", "--help", "-x"}, R::kRun, Files{"--help", "-x"}},
-                      LineCase{"value_that_looks_like_double_dash", {"--keep", "--", "-x"}, R::kUsageError, {}, nullptr, {}, "-x"},
-                      LineCase{"existing_dash_file", {"-x.txt"}, R::kRun, Files{"-x.txt"}, "-x.txt"},
-                      LineCase{"help_beats_a_file", {"--help"}, R::kHelp, {}, "--help"},
-                      LineCase{"two_modes", {"--show", "--defaults"}, R::kUsageError},
-                      LineCase{"show", {"--show"}, R::kShow},
-                      LineCase{"show_extras", {"--show", "x"}, R::kShow, {}, nullptr, {"x"}},
-                      LineCase{"defaults", {"", "--defaults"}, R::kDefaults},
-                      LineCase{"allow_needs_a_list", {"--allow"}, R::kUsageError},
-                      LineCase{"check_needs_a_file", {"--check"}, R::kUsageError},
-                      LineCase{"check_of_empty_names", {"--check", ""}, R::kUsageError},
-                      LineCase{"check_names", {"-l0", "--check", "a"}, R::kCheck, Files{"a"}},
-                      LineCase{"names_without_check", {"-l", "a"}, R::kUsageError},
-                      LineCase{"verbose_without_a_file", {"-v"}, R::kUsageError},
-                      LineCase{"keep_with_show", {"--keep", "1", "--show"}, R::kUsageError},
-                      LineCase{"progress_of_the_filter", {"--progress", "-"}, R::kUsageError},
-                      LineCase{"wait_with_a_file", {"--wait", "1.5", "a"}, R::kRun, Files{"a"}},
-                      LineCase{"wait_not_a_number", {"--wait", "-1", "a"}, R::kUsageError},
-                      LineCase{"wait_two_points", {"--wait=1.2.3", "a"}, R::kUsageError}),
+    ::testing::Values(
+        LineCase{"none", {}, R::kRun}, LineCase{"empty", {""}, R::kRun},
+        LineCase{"empty_then_file", {"", "a.txt"}, R::kRun, Files{"a.txt"}},
+        LineCase{"every_operand", {"a.txt", "b.txt"}, R::kRun, Files{"a.txt", "b.txt"}},
+        LineCase{"empty_operands_dropped", {"a.txt", "", "c"}, R::kRun, Files{"a.txt", "c"}},
+        LineCase{"blanks_kept", {"my file.txt"}, R::kRun, Files{"my file.txt"}}, LineCase{"help", {"--help"}, R::kHelp},
+        LineCase{"short_help", {"", "-h"}, R::kHelp}, LineCase{"version", {"--version"}, R::kVersion},
+        LineCase{"short_version", {"-V"}, R::kVersion},
+        LineCase{"options_clustered", {"-vv", "a"}, R::kRun, Files{"a"}},
+        LineCase{"option_after_an_operand", {"a.txt", "--help"}, R::kUsageError, {}, nullptr, {}, "--help"},
+        LineCase{"existing_file_after_an_operand", {"a.txt", "-b"}, R::kRun, Files{"a.txt", "-b"}, "-b"},
+        LineCase{"dot_slash_help", {"./--help"}, R::kRun, Files{"./--help"}},
+        LineCase{"help_prefix", {"--helpme"}, R::kRun, Files{"--helpme"}, "--helpme"},
+        LineCase{"filter", {"-"}, R::kRun, Files{"-"}},
+        LineCase{"filter_with_options", {"-v", "--keep", "1", "-"}, R::kRun, Files{"-"}},
+        LineCase{"filter_beside_a_file", {"a", "-"}, R::kUsageError},
+        LineCase{"dash_file_after_double_dash", {"--", "-", "a"}, R::kUsageError},
+        LineCase{"unknown_long", {"--frobnicate"}, R::kUsageError, {}, nullptr, {}, "--frobnicate"},
+        LineCase{"unknown_short", {"-x"}, R::kUsageError, {}, nullptr, {}, "-x"},
+        LineCase{"unknown_inside_a_cluster", {"-vx"}, R::kUsageError, {}, "-vx", {}, "-vx"},
+        LineCase{"help_prefix_missing", {"--helpme"}, R::kUsageError, {}, nullptr, {}, "--helpme"},
+        LineCase{"abbreviation_is_no_option", {"--he"}, R::kUsageError, {}, nullptr, {}, "--he"},
+        LineCase{"value_for_a_plain_option", {"--show=1"}, R::kUsageError, {}, nullptr, {}, "--show=1"},
+        LineCase{"double_dash_alone", {"--"}, R::kRun},
+        LineCase{"double_dash_file", {"--", "a.txt"}, R::kRun, Files{"a.txt"}},
+        LineCase{"double_dash_option_names", {"--", "--help", "-x"}, R::kRun, Files{"--help", "-x"}},
+        LineCase{"value_that_looks_like_double_dash", {"--keep", "--", "-x"}, R::kUsageError, {}, nullptr, {}, "-x"},
+        LineCase{"existing_dash_file", {"-x.txt"}, R::kRun, Files{"-x.txt"}, "-x.txt"},
+        LineCase{"help_beats_a_file", {"--help"}, R::kHelp, {}, "--help"},
+        LineCase{"two_modes", {"--show", "--defaults"}, R::kUsageError}, LineCase{"show", {"--show"}, R::kShow},
+        LineCase{"show_extras", {"--show", "x"}, R::kShow, {}, nullptr, {"x"}},
+        LineCase{"defaults", {"", "--defaults"}, R::kDefaults},
+        LineCase{"allow_needs_a_list", {"--allow"}, R::kUsageError},
+        LineCase{"check_needs_a_file", {"--check"}, R::kUsageError},
+        LineCase{"check_of_empty_names", {"--check", ""}, R::kUsageError},
+        LineCase{"check_names", {"-l0", "--check", "a"}, R::kCheck, Files{"a"}},
+        LineCase{"names_without_check", {"-l", "a"}, R::kUsageError},
+        LineCase{"verbose_without_a_file", {"-v"}, R::kUsageError},
+        LineCase{"keep_with_show", {"--keep", "1", "--show"}, R::kUsageError},
+        LineCase{"progress_of_the_filter", {"--progress", "-"}, R::kUsageError},
+        LineCase{"wait_with_a_file", {"--wait", "1.5", "a"}, R::kRun, Files{"a"}},
+        LineCase{"wait_not_a_number", {"--wait", "-1", "a"}, R::kUsageError},
+        LineCase{"wait_two_points", {"--wait=1.2.3", "a"}, R::kUsageError}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The options that carry a value, and --check with its files.
@@ -107,7 +106,7 @@ TEST(ParseCommandLineValuesTest, ListsAndFiles) {
       {{"--allow=0x80"}, R::kAllow, "0x80", {}},
       {{"--deny", "0", "more"}, R::kDeny, "0", {"more"}},
       {{"--set", "--help"}, R::kSet, "--help", {}},  // the value, not an option
-      {{"--set", ""}, R::kSet, "", {}},             // the set command says why
+      {{"--set", ""}, R::kSet, "", {}},              // the set command says why
   };
   for (const auto& c : lists) {
     const CommandLine line = Parse(c.args);
@@ -183,8 +182,8 @@ TEST(CommandLineTextTest, HelpEndsWithTheReportAndHomePageLines) {
   const std::string help = HelpText();
   EXPECT_EQ(help.rfind("Usage: quelbix [OPTION]... FILE...\n", 0), 0u);
   EXPECT_NE(help.find("\n 64     usage error"), std::string::npos) << help;
-  const std::string tail = std::string("Report bugs to: <") + kBugReportAddress +
-                           ">\nQuelbix home page: <" + kHomePage + ">\n";
+  const std::string tail =
+      std::string("Report bugs to: <") + kBugReportAddress + ">\nQuelbix home page: <" + kHomePage + ">\n";
   ASSERT_GE(help.size(), tail.size());
   EXPECT_EQ(help.substr(help.size() - tail.size()), tail);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -68,8 +68,8 @@ TEST(InstanceLockTest, ASymlinkInPlaceOfTheLockFileIsNotFollowed) {
   EXPECT_TRUE(lock.held()) << notes.problem;
   EXPECT_TRUE(TakenByAnother(home / ".cache/quelbix/TovraniMutex"));
   ASSERT_EQ(notes.warnings.size(), 1u);
-  EXPECT_EQ(notes.warnings[0], "cannot take the instance lock in the session's folder (" + dir / "TovraniMutex" +
-                                   ": " + platform::ErrorText(ELOOP) + "); taking it in " + home.path() +
+  EXPECT_EQ(notes.warnings[0], "cannot take the instance lock in the session's folder (" + dir / "TovraniMutex" + ": " +
+                                   platform::ErrorText(ELOOP) + "); taking it in " + home.path() +
                                    "/.cache/quelbix instead");
 }
 

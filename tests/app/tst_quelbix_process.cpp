@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <fcntl.h>
+#include <csignal>
 #include <filesystem>
 #include <regex>
 
@@ -65,8 +65,7 @@ struct ArgumentCase {
   friend void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class QuelbixArgumentTest : public QuelbixProcessTest,
-                            public ::testing::WithParamInterface<ArgumentCase> {};
+class QuelbixArgumentTest : public QuelbixProcessTest, public ::testing::WithParamInterface<ArgumentCase> {};
 
 TEST_P(QuelbixArgumentTest, StripsEveryNamedFile) {
   const ArgumentCase& c = GetParam();
@@ -75,19 +74,19 @@ TEST_P(QuelbixArgumentTest, StripsEveryNamedFile) {
   for (const std::string& arg : c.args)
     args.push_back(arg.starts_with("@") ? (c.relative ? arg.substr(1) : dir_ / arg.substr(1)) : arg);
   EXPECT_EQ(Run(args, c.relative ? dir_.path() : std::string()), 0) << Output();
-  for (const std::string& name : c.stripped)
-    EXPECT_EQ(ReadFile(dir_ / name), Filtered(kMixed, DefaultSet())) << name;
+  for (const std::string& name : c.stripped) EXPECT_EQ(ReadFile(dir_ / name), Filtered(kMixed, DefaultSet())) << name;
   for (const std::string& name : c.untouched) EXPECT_EQ(ReadFile(dir_ / name), kMixed) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, QuelbixArgumentTest,
-    ::testing::Values(ArgumentCase{"two_files", {"@a.txt", "@b.txt"}, false, {"a.txt", "b.txt"}, {"--help"}},
-                      ArgumentCase{"empty_skipped", {"", "@b.txt"}, false, {"b.txt"}, {"a.txt"}},
-                      ArgumentCase{"relative", {"@a.txt"}, true, {"a.txt"}, {"b.txt"}},
-                      ArgumentCase{"option_named_file", {"./--help"}, true, {"--help"}, {"a.txt"}},
-                      ArgumentCase{"existing_file_like_an_option", {"-x", "@b.txt"}, true, {"-x", "b.txt"}, {"a.txt", "--help"}},
-                      ArgumentCase{"existing_file_after_a_file", {"@a.txt", "--help"}, true, {"a.txt", "--help"}, {"b.txt"}}),
+    ::testing::Values(
+        ArgumentCase{"two_files", {"@a.txt", "@b.txt"}, false, {"a.txt", "b.txt"}, {"--help"}},
+        ArgumentCase{"empty_skipped", {"", "@b.txt"}, false, {"b.txt"}, {"a.txt"}},
+        ArgumentCase{"relative", {"@a.txt"}, true, {"a.txt"}, {"b.txt"}},
+        ArgumentCase{"option_named_file", {"./--help"}, true, {"--help"}, {"a.txt"}},
+        ArgumentCase{"existing_file_like_an_option", {"-x", "@b.txt"}, true, {"-x", "b.txt"}, {"a.txt", "--help"}},
+        ArgumentCase{"existing_file_after_a_file", {"@a.txt", "--help"}, true, {"a.txt", "--help"}, {"b.txt"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
@@ -99,8 +98,7 @@ struct RefusalCase {
   friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class QuelbixRefusalTest : public QuelbixProcessTest,
-                           public ::testing::WithParamInterface<RefusalCase> {};
+class QuelbixRefusalTest : public QuelbixProcessTest, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(QuelbixRefusalTest, SaysWhyAndExitsNonZero) {
   const RefusalCase& c = GetParam();
@@ -133,14 +131,23 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"fifo", {"@"}, "fifo", 1, {"quelbix: cannot open '@': not a regular file"}},
         RefusalCase{"no_argument", {}, "none", 2, {kNoEditor}},
         RefusalCase{"only_empty_argument", {""}, "none", 2, {kNoEditor}},
-        RefusalCase{"unknown_option", {"--frobnicate", "@"}, "missing", 64,
+        RefusalCase{"unknown_option",
+                    {"--frobnicate", "@"},
+                    "missing",
+                    64,
                     {"quelbix: unrecognized option '--frobnicate'",
                      "Try 'quelbix --help' for more information; a file of that name is reached as "
                      "'./--frobnicate'."}},
-        RefusalCase{"unknown_short_option", {"-x"}, "none", 64,
+        RefusalCase{"unknown_short_option",
+                    {"-x"},
+                    "none",
+                    64,
                     {"quelbix: unrecognized option '-x'",
                      "Try 'quelbix --help' for more information; a file of that name is reached as './-x'."}},
-        RefusalCase{"dash_beside_a_file", {"@", "-"}, "missing", 64,
+        RefusalCase{"dash_beside_a_file",
+                    {"@", "-"},
+                    "missing",
+                    64,
                     {"quelbix: '-' (standard input) must be the only FILE of a strip; a file named - is "
                      "reached as './-'",
                      "Try 'quelbix --help' for more information."}}),
@@ -156,8 +163,9 @@ TEST_F(QuelbixProcessTest, WithoutTheEditorNamesItsPackageAndExitsTwo) {
     ChildOptions options = Options({});
     options.env.push_back(display);
     EXPECT_EQ(Child(alone + "/quelbix", options).Wait(), 2) << display;
-    EXPECT_EQ(Output(), "quelbix: cannot show the editor: it is not installed; install the package "
-                        "quelbix-editor\n")
+    EXPECT_EQ(Output(),
+              "quelbix: cannot show the editor: it is not installed; install the package "
+              "quelbix-editor\n")
         << display;
     std::filesystem::remove(dir_ / "output.txt");
   }
@@ -251,8 +259,7 @@ TEST_F(QuelbixProcessTest, AKilledHolderDoesNotBlockTheOthers) {
   for (const char* name : {"a.txt", "b.txt"}) WriteFile(dir_ / name, kMixed);
   // The holder takes the lock and becomes the sleep itself, so killing it
   // leaves nothing behind that still holds the lock.
-  ChildOptions holder_options =
-      Options({"-c", "exec 9>\"$0\" && flock 9 && exec sleep 600", LockPath()});
+  ChildOptions holder_options = Options({"-c", "exec 9>\"$0\" && flock 9 && exec sleep 600", LockPath()});
   Child holder("/bin/bash", holder_options);
   ASSERT_TRUE(testing::PollUntil([&] {
     const int probe = ::open(LockPath().c_str(), O_RDWR | O_CLOEXEC);
@@ -263,9 +270,8 @@ TEST_F(QuelbixProcessTest, AKilledHolderDoesNotBlockTheOthers) {
 
   Child first(Program(), Options({dir_ / "a.txt"}));
   Child second(Program(), Options({dir_ / "b.txt"}));
-  ASSERT_TRUE(testing::PollUntil([&] {
-    return testing::BlockedOnFlock(first.pid()) && testing::BlockedOnFlock(second.pid());
-  }));
+  ASSERT_TRUE(testing::PollUntil(
+      [&] { return testing::BlockedOnFlock(first.pid()) && testing::BlockedOnFlock(second.pid()); }));
   EXPECT_EQ(ReadFile(dir_ / "a.txt"), kMixed);
 
   holder.Signal(SIGKILL);
@@ -283,9 +289,8 @@ TEST_F(QuelbixProcessTest, ARuntimeFolderOthersCanUseIsPassedOverWithAWarning) {
   ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
   const std::string lock = shared + "/TovraniMutex";
-  Child holder("/usr/bin/setpriv",
-               Options({"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/bash", "-c",
-                        "umask 0; exec 9>\"$0\" && flock 9 && exec sleep 600", lock}));
+  Child holder("/usr/bin/setpriv", Options({"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/bash", "-c",
+                                            "umask 0; exec 9>\"$0\" && flock 9 && exec sleep 600", lock}));
   ASSERT_TRUE(testing::PollUntil([&] {
     const int probe = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
     const bool taken = probe >= 0 && ::flock(probe, LOCK_EX | LOCK_NB) != 0;
@@ -317,17 +322,15 @@ TEST_F(QuelbixProcessTest, APlantedFallbackFolderIsNamedInTheWarning) {
   const std::string path = dir_ / "file";
   const Bytes original = testing::TextWithDrops(3000, 38);
   WriteFile(path, original);
-  for (const std::string& folder : {dir_.path(), config_.path()})
-    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  for (const std::string& folder : {dir_.path(), config_.path()}) ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
   ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
-  ChildOptions options = Options({"--reuid=" + std::to_string(user), "--regid=" + std::to_string(user),
-                                  "--clear-groups", Program(), path});
+  ChildOptions options = Options(
+      {"--reuid=" + std::to_string(user), "--regid=" + std::to_string(user), "--clear-groups", Program(), path});
   options.env[1] = "XDG_RUNTIME_DIR=";
   const int status = Child("/usr/bin/setpriv", options).Wait();
   std::filesystem::remove_all(planted);
   EXPECT_EQ(status, 0) << Output();
-  EXPECT_NE(Output().find("cannot take the instance lock (" + planted + " is not a private folder"),
-            std::string::npos)
+  EXPECT_NE(Output().find("cannot take the instance lock (" + planted + " is not a private folder"), std::string::npos)
       << Output();
 }
 
@@ -339,7 +342,6 @@ TEST_F(QuelbixProcessTest, HelpThatCannotBeWrittenIsAnError) {
     EXPECT_NE(Output().find("quelbix: write error: No space left on device"), std::string::npos) << Output();
   }
 }
-
 
 // With the fallback under /tmp planted too, the lock is taken in the home,
 // where no one else can plant it, and the warning says so.

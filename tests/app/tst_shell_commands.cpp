@@ -118,10 +118,8 @@ TEST_F(ShellCommandTest, ABadListIsAUsageErrorAndSavesNothing) {
     std::vector<std::string> args;
     const char* said;
   } cases[] = {
-      {{"--allow", "tab"}, "'tab' is not a byte value"},
-      {{"--deny", "256"}, "'256': 256 is past 255"},
-      {{"--set", "20-10"}, "'20-10' is a reversed range"},
-      {{"--set", ""}, "the list is empty"},
+      {{"--allow", "tab"}, "'tab' is not a byte value"},       {{"--deny", "256"}, "'256': 256 is past 255"},
+      {{"--set", "20-10"}, "'20-10' is a reversed range"},     {{"--set", ""}, "the list is empty"},
       {{"--allow"}, "option '--allow' needs a LIST argument"},
   };
   for (const auto& c : cases) {
@@ -151,8 +149,8 @@ TEST_F(ShellCommandTest, AReadOnlyFolderFailsWithItsOwnReason) {
       "set -e; mount -t tmpfs -o ro,mode=0755 quelbix-test \"$1\"; trap 'umount \"$1\"' EXIT; "
       "\"$0\" --allow 0 2>\"$2\" && exit 9 || echo $? >\"$3\"";
   ChildOptions options;
-  options.args = {"--mount", "--propagation", "private", "sh", "-c", script, Program(), config_.path(),
-                  OutputPath(), dir_ / "status"};
+  options.args = {"--mount", "--propagation", "private",      "sh",         "-c",
+                  script,    Program(),       config_.path(), OutputPath(), dir_ / "status"};
   options.env = {"QUELBIX_SETTINGS_DIR=" + config_.path(), "XDG_RUNTIME_DIR=" + runtime_.path()};
   ASSERT_EQ(Child("/usr/bin/unshare", options).Wait(), 0) << Stderr();
   EXPECT_EQ(Text(dir_ / "status"), "1\n");
@@ -235,9 +233,8 @@ TEST_F(ShellCommandTest, CheckReportsLikeCmpAndChangesNothing) {
 
   EXPECT_EQ(Run({"--check", clean}), 0) << Stderr();
   EXPECT_EQ(Stdout(), "");
-  const std::string dirty_line = "'" + dirty + "': " + std::to_string(dropped) + " of " +
-                                 std::to_string(big.size()) + " bytes not allowed, the first at offset " +
-                                 std::to_string(first) + "\n";
+  const std::string dirty_line = "'" + dirty + "': " + std::to_string(dropped) + " of " + std::to_string(big.size()) +
+                                 " bytes not allowed, the first at offset " + std::to_string(first) + "\n";
   EXPECT_EQ(Run({"--check", clean, dirty}), 1) << Stderr();
   EXPECT_EQ(Stdout(), dirty_line);
   EXPECT_EQ(Run({"--check", dirty, missing, clean}), 2);
@@ -282,7 +279,8 @@ TEST_F(ShellCommandTest, EveryOperandIsStrippedAndAMissingOneFailsTheRun) {
   EXPECT_EQ(ReadFile(dir_ / "a.log"), Filtered(kMixed, DefaultSet()));
   EXPECT_EQ(ReadFile(dir_ / "c.log"), clean);
   EXPECT_EQ(Stderr(), "quelbix: cannot open '" + dir_ / "missing.log" + "': No such file or directory\n");
-  EXPECT_EQ(Stdout(), DroppedLine(dir_ / "a.log", kMixed, DefaultSet()) + DroppedLine(dir_ / "c.log", clean, DefaultSet()))
+  EXPECT_EQ(Stdout(),
+            DroppedLine(dir_ / "a.log", kMixed, DefaultSet()) + DroppedLine(dir_ / "c.log", clean, DefaultSet()))
       << "a line for each file stripped, also when nothing was dropped";
   EXPECT_FALSE(testing::Exists(dir_ / "missing.log")) << "never created";
 
@@ -292,7 +290,8 @@ TEST_F(ShellCommandTest, EveryOperandIsStrippedAndAMissingOneFailsTheRun) {
   for (const std::string& log : logs) WriteFile(log, kMixed);
   WriteFile(dir_ / "logs/keep.txt", kMixed);
   std::filesystem::remove(OutputPath());
-  ChildOptions options = Options({"-c", "find \"$1\" -type f -name '*.log' -exec \"$0\" {} +", Program(), dir_ / "logs"});
+  ChildOptions options =
+      Options({"-c", "find \"$1\" -type f -name '*.log' -exec \"$0\" {} +", Program(), dir_ / "logs"});
   EXPECT_EQ(Child("/bin/sh", options).Wait(), 0) << Output();
   for (const std::string& log : logs) EXPECT_EQ(ReadFile(log), Filtered(kMixed, DefaultSet())) << log;
   EXPECT_EQ(ReadFile(dir_ / "logs/keep.txt"), kMixed);
@@ -315,8 +314,8 @@ TEST_F(ShellCommandTest, TheFilterAgreesWithTrInAPipe) {
     WriteFile(dir_ / "in", c.data);
     std::string quelbix = "\"$0\"";
     for (const std::string& option : c.keep) quelbix += " " + option;
-    const std::string script = "cat \"$1\" | " + quelbix + " - | cat > \"$1.out\" && cat \"$1\" | tr -cd '" +
-                               c.tr_set + "' | cat > \"$1.tr\"";
+    const std::string script =
+        "cat \"$1\" | " + quelbix + " - | cat > \"$1.out\" && cat \"$1\" | tr -cd '" + c.tr_set + "' | cat > \"$1.tr\"";
     ChildOptions options = Options({"-c", script, Program(), dir_ / "in"});
     ASSERT_EQ(Child("/bin/sh", options).Wait(), 0) << c.name << ": " << Output();
     const Bytes out = ReadFile(dir_ / "in.out");
@@ -349,8 +348,8 @@ TEST_F(ShellCommandTest, KeepIsASetForOneRunThatAnyUserMayUse) {
   ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
   ASSERT_EQ(::chown(runtime_.path().c_str(), 65534, 65534), 0);
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
-  ChildOptions options = Options({"--reuid=65534", "--regid=65534", "--clear-groups", Program(), "-v", "--keep",
-                                  "0x48,0x69,0-9", path});
+  ChildOptions options =
+      Options({"--reuid=65534", "--regid=65534", "--clear-groups", Program(), "-v", "--keep", "0x48,0x69,0-9", path});
   EXPECT_EQ(Child("/usr/bin/setpriv", options).Wait(), 0) << Output();
   CharTable kept{};
   for (const int value : {int{'H'}, int{'i'}, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) kept[value] = 1;
@@ -378,8 +377,8 @@ TEST_F(ShellCommandTest, WaitBoundsTheInstanceAndTheFileLocks) {
     const int holder = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--wait", seconds, a, b},
-                                                  {"--wait", seconds, "--show"},
-                                                  {"--wait", seconds, "--allow", "0"}}) {
+                                                 {"--wait", seconds, "--show"},
+                                                 {"--wait", seconds, "--allow", "0"}}) {
       EXPECT_EQ(Run(args), 75) << seconds << " " << args[2];
       EXPECT_EQ(Stderr(), "quelbix: another quelbix holds the lock (an open editor or a strip)\n") << args[2];
       EXPECT_EQ(Stdout(), "");
@@ -408,7 +407,11 @@ TEST_F(ShellCommandTest, AStdoutThatCannotBeWrittenFailsTheCommand) {
     std::vector<std::string> args;
     int status;
   } cases[] = {
-      {{"--help"}, 1}, {{"-V"}, 1}, {{"--show"}, 1}, {{"--check", dir_ / "dirty.txt"}, 2}, {{"-v", dir_ / "dirty.txt"}, 1},
+      {{"--help"}, 1},
+      {{"-V"}, 1},
+      {{"--show"}, 1},
+      {{"--check", dir_ / "dirty.txt"}, 2},
+      {{"-v", dir_ / "dirty.txt"}, 1},
   };
   for (const char* redirect : {">&-", ">/dev/full"}) {
     for (const auto& c : cases) {
@@ -464,9 +467,11 @@ TEST_F(ShellCommandTest, TheEmptySetRoundTrips) {
 TEST_F(ShellCommandTest, ControlCharactersInNamesAreEscaped) {
   const std::string name = "bad\n\x1b[2Jname";
   EXPECT_EQ(Run({dir_ / name}), 1);
-  EXPECT_EQ(Stderr(), "quelbix: cannot open '" + dir_.path() + "/bad'$'\\n\\033''[2Jname': No such file or directory\n");
+  EXPECT_EQ(Stderr(),
+            "quelbix: cannot open '" + dir_.path() + "/bad'$'\\n\\033''[2Jname': No such file or directory\n");
   EXPECT_EQ(Run({"--check", dir_ / name}), 2);
-  EXPECT_EQ(Stderr(), "quelbix: cannot read '" + dir_.path() + "/bad'$'\\n\\033''[2Jname': No such file or directory\n");
+  EXPECT_EQ(Stderr(),
+            "quelbix: cannot read '" + dir_.path() + "/bad'$'\\n\\033''[2Jname': No such file or directory\n");
 }
 
 // A DISPLAY that names no server: one line, not Qt's, and status 1.
@@ -474,8 +479,9 @@ TEST_F(ShellCommandTest, AStaleDisplayIsOneLineAndStatusOne) {
   if (!testing::Exists(testing::BinDir() + "/quelbix-editor")) GTEST_SKIP() << "no editor built";
   WriteFile(dir_ / "stale-x-authority", {});
   EXPECT_EQ(Run({dir_ / "missing"}, {"DISPLAY=:97", "XAUTHORITY=" + dir_ / "stale-x-authority"}), 1);
-  EXPECT_EQ(Stderr(), "quelbix: cannot open '" + dir_ / "missing" + "': No such file or directory\n"
-                      "quelbix: cannot show the editor: the display cannot be opened\n");
+  EXPECT_EQ(Stderr(), "quelbix: cannot open '" + dir_ / "missing" +
+                          "': No such file or directory\n"
+                          "quelbix: cannot show the editor: the display cannot be opened\n");
   EXPECT_EQ(Run({}, {"DISPLAY=:97", "XAUTHORITY=" + dir_ / "stale-x-authority"}), 1);
   EXPECT_EQ(Stderr(), "quelbix: cannot show the editor: the display cannot be opened\n");
 }
@@ -487,8 +493,8 @@ TEST_F(ShellCommandTest, SavesFromTwoSessionsLoseNoUpdate) {
   constexpr int kPairs = 50;
   for (int i = 0; i < kPairs; ++i) {
     ChildOptions first = Options({"--allow", std::to_string(128 + i)});
-    ChildOptions second = Options({"--allow", std::to_string(128 + kPairs + i)},
-                                  {"XDG_RUNTIME_DIR=" + other_session.path()});
+    ChildOptions second =
+        Options({"--allow", std::to_string(128 + kPairs + i)}, {"XDG_RUNTIME_DIR=" + other_session.path()});
     second.output_path.clear();
     Child a(Program(), first);
     Child b(Program(), second);
@@ -547,9 +553,9 @@ TEST_F(ShellCommandTest, ASettingsPathWithControlCharactersIsEscaped) {
 // Only the folder's sync fails, after the rename: the set is saved and in
 // force, and the run says so, with status 1.
 TEST_F(ShellCommandTest, AFailedFolderSyncSaysTheSetIsSavedButMayNotBeOnDisk) {
-  ChildOptions options = Options({"-f", "-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:error=EIO:when=2",
-                                  Program(), "--allow", "0"},
-                                 {"ASAN_OPTIONS=detect_leaks=0"});
+  ChildOptions options = Options(
+      {"-f", "-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:error=EIO:when=2", Program(), "--allow", "0"},
+      {"ASAN_OPTIONS=detect_leaks=0"});
   EXPECT_EQ(Child("/usr/bin/strace", options).Wait(), 1) << Output();
   EXPECT_EQ(Output(), "quelbix: The set was saved in \"" + SettingsFolder() +
                           "//Quelbix.dat\", but it may not be on the disk yet: Input/output error\n");
@@ -594,8 +600,10 @@ TEST_F(ShellCommandTest, AFailedOpenGivesATerminalNoWindow) {
   EXPECT_NE(shown.find(line), std::string::npos) << shown;
   EXPECT_EQ(shown.find("quelbix:"), shown.rfind("quelbix:")) << "one line: " << shown;
   EXPECT_EQ(Text(dir_ / "several"), "1\n");
-  EXPECT_EQ(Text(dir_ / "stderr"), "quelbix: cannot open '" + dir_ / "missing" + "': No such file or directory\n"
-                                   "quelbix: cannot open '" + dir_ / "missing.too" + "': No such file or directory\n");
+  EXPECT_EQ(Text(dir_ / "stderr"), "quelbix: cannot open '" + dir_ / "missing" +
+                                       "': No such file or directory\n"
+                                       "quelbix: cannot open '" +
+                                       dir_ / "missing.too" + "': No such file or directory\n");
 }
 
 // The lock is the editor's for as long as it is open, also when it opens
@@ -645,9 +653,8 @@ TEST_F(ShellCommandTest, AWaitOnATerminalIsSaidOnce) {
   // script(1) gives the run a pseudo-terminal and keeps what it shows.
   ChildOptions options = Options({"-qfec", Program() + " " + dir_ / "a.txt", dir_ / "typescript"});
   Child run("/usr/bin/script", options);
-  ASSERT_TRUE(testing::PollUntil([&] {
-    return Text(dir_ / "typescript").find("quelbix: waiting for another quelbix") != std::string::npos;
-  }));
+  ASSERT_TRUE(testing::PollUntil(
+      [&] { return Text(dir_ / "typescript").find("quelbix: waiting for another quelbix") != std::string::npos; }));
   EXPECT_EQ(ReadFile(dir_ / "a.txt"), kMixed);
   ::close(holder);
   EXPECT_EQ(run.Wait(), 0);

@@ -3,8 +3,8 @@
 // Sparse files through the real program: the exact bytes, and no more of the
 // disk than the result needs, whatever the layout of the holes and whether
 // NUL is kept; a file of gigabytes of holes strips on a small file system.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,9 +22,9 @@ namespace {
 using testing::AllocatedBytes;
 using testing::Bytes;
 using testing::Filtered;
+using testing::LettersDropping;
 using testing::ReadFile;
 using testing::ScopedMount;
-using testing::LettersDropping;
 using testing::TextWithDrops;
 using testing::WriteSparse;
 
@@ -55,7 +55,8 @@ Bytes Layout(const std::vector<long>& parts, Data kind) {
     if (part < 0) {
       content.resize(content.size() + size, 0);
     } else {
-      const Bytes data = kind == Data::kWithDrops ? TextWithDrops(size, ++seed) : LettersDropping(size, 2 * size, ++seed);
+      const Bytes data =
+          kind == Data::kWithDrops ? TextWithDrops(size, ++seed) : LettersDropping(size, 2 * size, ++seed);
       content.insert(content.end(), data.begin(), data.end());
     }
   }
@@ -78,7 +79,9 @@ struct HoleCase {
   Data data = Data::kWithDrops;
 };
 
-void PrintTo(const HoleCase& c, std::ostream* os) { *os << c.name << (c.nul_allowed ? ", NUL allowed" : ", NUL dropped"); }
+void PrintTo(const HoleCase& c, std::ostream* os) {
+  *os << c.name << (c.nul_allowed ? ", NUL allowed" : ", NUL dropped");
+}
 
 // The offsets of the blocks of the file that are allocated yet hold only
 // zeros, for the failure message.
@@ -130,8 +133,8 @@ TEST_P(SparseStripTest, GivesTheExactBytesAndNoMoreAllocationThanTheResultNeeds)
   // that data does not share is only the file's last block.
   EXPECT_GE(AllocatedBytes(path), AllocatedBytes(fresh));
   EXPECT_LE(AllocatedBytes(path), AllocatedBytes(fresh) + 4096)
-      << "allocated before: " << before << "; blocks of zeros allocated at:" << AllocatedZeroBlocks(path)
-      << " of " << expected.size();
+      << "allocated before: " << before << "; blocks of zeros allocated at:" << AllocatedZeroBlocks(path) << " of "
+      << expected.size();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,8 +148,12 @@ INSTANTIATE_TEST_SUITE_P(
         {"many small holes", ManySmallHoles(), true},
         {"many small holes moved by a block", ManySmallHoles(), true, Data::kOneBlockDropped},
         // Across the pass's 256 KiB blocks.
-        {"holes across blocks", {200 * kKiB, -128 * static_cast<long>(kKiB), 400 * kKiB, -900 * static_cast<long>(kKiB), 8 * kKiB}, false},
-        {"holes across blocks", {200 * kKiB, -128 * static_cast<long>(kKiB), 400 * kKiB, -900 * static_cast<long>(kKiB), 8 * kKiB}, true},
+        {"holes across blocks",
+         {200 * kKiB, -128 * static_cast<long>(kKiB), 400 * kKiB, -900 * static_cast<long>(kKiB), 8 * kKiB},
+         false},
+        {"holes across blocks",
+         {200 * kKiB, -128 * static_cast<long>(kKiB), 400 * kKiB, -900 * static_cast<long>(kKiB), 8 * kKiB},
+         true},
     }),
     [](const auto& info) {
       std::string name = std::string(info.param.name) + (info.param.nul_allowed ? "_nul_allowed" : "_nul_dropped");

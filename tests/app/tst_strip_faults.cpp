@@ -4,8 +4,8 @@
 // system, a file-size limit, a bad disk block, stop signals mid-pass. Whatever
 // happens, the file's allowed bytes stay those of the original, in order, and
 // the run says where everything lies.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -18,12 +18,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "settings/char_table.h"
 #include "platform/stop_signals.h"
+#include "settings/char_table.h"
 #include "tests/support/child_process.h"
-#include "tests/support/scratch_mounts.h"
 #include "tests/support/program_sandbox.h"
 #include "tests/support/reported_layout.h"
+#include "tests/support/scratch_mounts.h"
 #include "tests/support/temp_dir.h"
 
 namespace quelbix {
@@ -34,12 +34,12 @@ using testing::Bytes;
 using testing::Child;
 using testing::ChildOptions;
 using testing::CountInFile;
-using testing::OnlyChildOf;
 using testing::Filtered;
 using testing::LoopMount;
+using testing::OnlyChildOf;
+using testing::ReadFile;
 using testing::ScopedMount;
 using testing::Write;
-using testing::ReadFile;
 using testing::WriteFile;
 
 constexpr std::size_t kBlock = 256 << 10;
@@ -74,7 +74,7 @@ class StripFaultTest : public testing::ProgramSandbox {
  protected:
   void SetUp() override {
     // SIGQUIT must not leave core files behind.
-    const struct rlimit no_core {0, 0};
+    const struct rlimit no_core { 0, 0 };
     ::setrlimit(RLIMIT_CORE, &no_core);
   }
 
@@ -143,8 +143,7 @@ TEST_P(InjectedFaultTest, KeepsTheAllowedBytesAndSaysWhereTheyAre) {
   EXPECT_NE(Output().find(c.said), std::string::npos) << Output();
   if (c.record_kept) {
     // The file is left as it is, with the record that says so.
-    EXPECT_NE(Output().find("a progress record that lets the next run finish exactly"), std::string::npos)
-        << Output();
+    EXPECT_NE(Output().find("a progress record that lets the next run finish exactly"), std::string::npos) << Output();
   } else {
     const FileLayout layout = ReportedLayout();
     EXPECT_EQ(layout.gap, c.gap) << Output();
@@ -155,31 +154,40 @@ TEST_P(InjectedFaultTest, KeepsTheAllowedBytesAndSaysWhereTheyAre) {
 
 INSTANTIATE_TEST_SUITE_P(
     Strace, InjectedFaultTest,
-    ::testing::Values(
-        InjectedFault{"write_no_space_once",
-                      {"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=ENOSPC:when=3"},
-                      GapState::kClosed, "write failed: No space left on device"},
-        InjectedFault{"write_no_space_from_then_on",
-                      {"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=ENOSPC:when=3+"},
-                      GapState::kFilled, "write failed: No space left on device"},
-        InjectedFault{"write_too_large_from_then_on",
-                      {"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=EFBIG:when=2+"},
-                      GapState::kFilled, "write failed: File too large"},
-        // strace counts each thread's calls apart: one failed read needs
-        // one reading thread.
-        InjectedFault{"read_error_once",
-                      {"-e", "trace=pread64", "-e", "inject=pread64:error=EIO:when=4"},
-                      GapState::kClosed, "read failed: Input/output error", false, {"QUELBIX_READ_AHEAD=0"}},
-        // The reader's fourth read fails, and so does the repair's.
-        InjectedFault{"read_error_once_reading_ahead",
-                      {"-e", "trace=pread64", "-e", "inject=pread64:error=EIO:when=4"},
-                      GapState::kFilled, "putting the file back together stopped when read failed"},
-        InjectedFault{"read_error_from_then_on",
-                      {"-e", "trace=pread64", "-e", "inject=pread64:error=EIO:when=4+"},
-                      GapState::kFilled, "read failed: Input/output error"},
-        InjectedFault{"truncate_error",
-                      {"-e", "trace=ftruncate", "-e", "inject=ftruncate:error=EIO:when=1+"},
-                      GapState::kFilled, "truncate failed: Input/output error", true}),
+    ::testing::Values(InjectedFault{"write_no_space_once",
+                                    {"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=ENOSPC:when=3"},
+                                    GapState::kClosed,
+                                    "write failed: No space left on device"},
+                      InjectedFault{"write_no_space_from_then_on",
+                                    {"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=ENOSPC:when=3+"},
+                                    GapState::kFilled,
+                                    "write failed: No space left on device"},
+                      InjectedFault{"write_too_large_from_then_on",
+                                    {"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=EFBIG:when=2+"},
+                                    GapState::kFilled,
+                                    "write failed: File too large"},
+                      // strace counts each thread's calls apart: one failed read needs
+                      // one reading thread.
+                      InjectedFault{"read_error_once",
+                                    {"-e", "trace=pread64", "-e", "inject=pread64:error=EIO:when=4"},
+                                    GapState::kClosed,
+                                    "read failed: Input/output error",
+                                    false,
+                                    {"QUELBIX_READ_AHEAD=0"}},
+                      // The reader's fourth read fails, and so does the repair's.
+                      InjectedFault{"read_error_once_reading_ahead",
+                                    {"-e", "trace=pread64", "-e", "inject=pread64:error=EIO:when=4"},
+                                    GapState::kFilled,
+                                    "putting the file back together stopped when read failed"},
+                      InjectedFault{"read_error_from_then_on",
+                                    {"-e", "trace=pread64", "-e", "inject=pread64:error=EIO:when=4+"},
+                                    GapState::kFilled,
+                                    "read failed: Input/output error"},
+                      InjectedFault{"truncate_error",
+                                    {"-e", "trace=ftruncate", "-e", "inject=ftruncate:error=EIO:when=1+"},
+                                    GapState::kFilled,
+                                    "truncate failed: Input/output error",
+                                    true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A sparse file whose kept bytes would fill a hole, on a full file system:
@@ -250,15 +258,13 @@ TEST_P(FileSizeLimitTest, RefusesAFileLargerThanTheLimitUnchanged) {
   original.resize(2 << 20, 'A');
   original[1 << 20] = 0x80;
   WriteFile(path, original);
-  EXPECT_EQ(Run("/bin/bash", {"-c", "ulimit -f 1024 && exec \"$0\" \"$1\"", Quelbix(), path}), 1)
-      << Output();
+  EXPECT_EQ(Run("/bin/bash", {"-c", "ulimit -f 1024 && exec \"$0\" \"$1\"", Quelbix(), path}), 1) << Output();
   EXPECT_NE(Output().find("larger than the file-size limit"), std::string::npos) << Output();
   EXPECT_NE(Output().find("the file was not changed"), std::string::npos) << Output();
   EXPECT_EQ(ReadFile(path), original);
 
   std::filesystem::remove(Log());
-  EXPECT_EQ(Run("/bin/bash", {"-c", "ulimit -f 4096 && exec \"$0\" \"$1\"", Quelbix(), path}), 0)
-      << Output();
+  EXPECT_EQ(Run("/bin/bash", {"-c", "ulimit -f 4096 && exec \"$0\" \"$1\"", Quelbix(), path}), 0) << Output();
   EXPECT_EQ(ReadFile(path), Filtered(original, table));
 }
 
@@ -299,8 +305,8 @@ TEST_F(StripFaultTest, AFailedFstatBeforeTheCutCutsNothing) {
   const Bytes original = testing::TextWithDrops(8 * kBlock + 1000, 41);
   WriteFile(path, original);
   EXPECT_EQ(Run("/usr/bin/strace",
-                Strace(path, {"-e", "trace=pwrite64,newfstatat,fstat", "-e", "inject=pwrite64:error=EIO:when=3+",
-                              "-e", "inject=newfstatat,fstat:error=ESTALE:when=4+"})),
+                Strace(path, {"-e", "trace=pwrite64,newfstatat,fstat", "-e", "inject=pwrite64:error=EIO:when=3+", "-e",
+                              "inject=newfstatat,fstat:error=ESTALE:when=4+"})),
             1)
       << Output();
   EXPECT_NE(Output().find("fstat failed: Stale file handle"), std::string::npos) << Output();
@@ -411,8 +417,8 @@ TEST_F(StripFaultTest, ClosedStandardDescriptorsNeverCarryMessagesIntoTheFile) {
   Bytes allowed = Filtered(head, DefaultSet());
   allowed.insert(allowed.end(), far_data.begin(), far_data.end());
 
-  Child shell("/bin/bash", Options({"-c", "exec >&- 2>&- && exec /usr/bin/strace \"$@\"", "bash",
-                                    "-f", "-qq", "-o", StraceLog(), "-P", path, "-e", "trace=pread64", "-e",
+  Child shell("/bin/bash", Options({"-c", "exec >&- 2>&- && exec /usr/bin/strace \"$@\"", "bash", "-f", "-qq", "-o",
+                                    StraceLog(), "-P", path, "-e", "trace=pread64", "-e",
                                     "inject=pread64:delay_enter=40000:when=2+", Quelbix(), path}));
   const pid_t quelbix = TracedOnceLogged(shell, "pread64(", 3);
   ASSERT_GT(quelbix, 0);
@@ -542,9 +548,9 @@ TEST_F(StripFaultTest, AnUnreadableBlockIsLeftInPlaceBehindFiller) {
   // Read the result around the bad block.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   Bytes before(layout.GapEnd()), after(original.size() - bad - 4096);
-  const bool read_ok = ::pread(fd, before.data(), before.size(), 0) == static_cast<ssize_t>(before.size()) &&
-                       ::pread(fd, after.data(), after.size(), static_cast<off_t>(bad + 4096)) ==
-                           static_cast<ssize_t>(after.size());
+  const bool read_ok =
+      ::pread(fd, before.data(), before.size(), 0) == static_cast<ssize_t>(before.size()) &&
+      ::pread(fd, after.data(), after.size(), static_cast<off_t>(bad + 4096)) == static_cast<ssize_t>(after.size());
   Bytes middle(bad - layout.GapEnd());
   const bool middle_ok = ::pread(fd, middle.data(), middle.size(), static_cast<off_t>(layout.GapEnd())) ==
                          static_cast<ssize_t>(middle.size());
@@ -584,8 +590,7 @@ TEST_P(StopSignalTest, StopsMidPassAndEndsByTheSignal) {
   EXPECT_EQ(layout.gap, GapState::kClosed) << Output();
   EXPECT_GT(layout.next_to_read, 0u);
   EXPECT_LT(layout.next_to_read, original.size()) << "the signal landed mid-pass";
-  EXPECT_NE(Output().find("interrupted by signal " + std::to_string(signal_number)), std::string::npos)
-      << Output();
+  EXPECT_NE(Output().find("interrupted by signal " + std::to_string(signal_number)), std::string::npos) << Output();
   testing::ExpectFileHoldsLayout(original, ReadFile(path), layout, DefaultSet());
 }
 
@@ -633,8 +638,7 @@ TEST_F(StripFaultTest, ASecondInterruptStopsTheRepairAtOnce) {
   const pid_t quelbix = TracedOnceLogged(strace, "pread64(", 2);
   ASSERT_GT(quelbix, 0);
   ::kill(quelbix, SIGINT);
-  ASSERT_TRUE(testing::PollUntil([&] { return Output().find("press Ctrl-C again") != std::string::npos; }))
-      << Output();
+  ASSERT_TRUE(testing::PollUntil([&] { return Output().find("press Ctrl-C again") != std::string::npos; })) << Output();
   ::kill(quelbix, SIGINT);
   EXPECT_EQ(strace.Wait(), 128 + SIGINT) << Output();
 
@@ -654,12 +658,11 @@ TEST_F(StripFaultTest, AnInterruptedStripStopsTheShellLoopAroundIt) {
   WriteFile(first, original);
   WriteFile(second, original);
   // strace -I never leaves the interrupt to the shell and the program.
-  Child shell("/bin/bash",
-              Options({"-c",
-                       "for f in \"$@\"; do strace -f -qq -I never -o \"$0\" -P \"$f\" -e trace=pread64 "
-                       "-e inject=pread64:delay_enter=40000:when=2+ \"$QUELBIX\" \"$f\"; done",
-                       StraceLog(), first, second},
-                      {"QUELBIX=" + Quelbix()}));
+  Child shell("/bin/bash", Options({"-c",
+                                    "for f in \"$@\"; do strace -f -qq -I never -o \"$0\" -P \"$f\" -e trace=pread64 "
+                                    "-e inject=pread64:delay_enter=40000:when=2+ \"$QUELBIX\" \"$f\"; done",
+                                    StraceLog(), first, second},
+                                   {"QUELBIX=" + Quelbix()}));
   ASSERT_TRUE(testing::PollUntil([&] { return CountInFile(StraceLog(), "pread64(") >= 3; }));
   const pid_t strace = OnlyChildOf(shell.pid());
   const pid_t quelbix = OnlyChildOf(strace);
@@ -690,7 +693,7 @@ TEST_F(StripFaultTest, WaitsForALeaseHolderToLetGo) {
 
   Child strip(Quelbix(), Options({path}));
   ASSERT_TRUE(testing::PollUntil([] { return lease_broken != 0; }));
-  const struct timespec pause {0, 50'000'000};
+  const struct timespec pause { 0, 50'000'000 };
   ::nanosleep(&pause, nullptr);
   ::fcntl(reader, F_SETLEASE, F_UNLCK);
   ::close(reader);

@@ -53,7 +53,8 @@ Bytes WithHoles(std::uint32_t seed) {
     at += 4096 * std::uniform_int_distribution<std::size_t>(1, 16)(random);
     const std::size_t hole = 4096 * std::uniform_int_distribution<std::size_t>(1, 96)(random);
     const std::size_t end = std::min(bytes.size(), at + hole);
-    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(std::min(at, end)), bytes.begin() + static_cast<std::ptrdiff_t>(end), 0);
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(std::min(at, end)),
+              bytes.begin() + static_cast<std::ptrdiff_t>(end), 0);
     at = end;
   }
   return bytes;
@@ -61,14 +62,10 @@ Bytes WithHoles(std::uint32_t seed) {
 
 Bytes Make(Content content, std::uint32_t seed) {
   switch (content) {
-    case Content::kSparse:
-      return WithHoles(seed);
-    case Content::kText:
-      return testing::LettersDropping(kFileBytes, 25, seed);
-    case Content::kNearlyClean:
-      return testing::LettersDropping(kFileBytes, 1000, seed);
-    case Content::kRandom:
-      break;
+    case Content::kSparse: return WithHoles(seed);
+    case Content::kText: return testing::LettersDropping(kFileBytes, 25, seed);
+    case Content::kNearlyClean: return testing::LettersDropping(kFileBytes, 1000, seed);
+    case Content::kRandom: break;
   }
   return testing::RandomBytes(kFileBytes, seed);
 }
@@ -93,11 +90,13 @@ class StripKillTest : public testing::ProgramSandbox {
   }
   // A strip of a fresh copy of original at path, started and given a random
   // pause of up to longest before the caller's signal.
-  std::unique_ptr<Child> StartThenPause(const std::string& path, const Bytes& original, std::chrono::microseconds longest,
-                                        std::mt19937& random, const std::vector<std::string>& env = {}) {
+  std::unique_ptr<Child> StartThenPause(const std::string& path, const Bytes& original,
+                                        std::chrono::microseconds longest, std::mt19937& random,
+                                        const std::vector<std::string>& env = {}) {
     testing::WriteSparse(path, original);
     auto child = std::make_unique<Child>(Program(), Options({path}, env));
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<long>(0, longest.count())(random)));
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<long>(0, longest.count())(random)));
     return child;
   }
   // SIGKILL once the pass has written a few blocks, each write held up a
@@ -106,8 +105,8 @@ class StripKillTest : public testing::ProgramSandbox {
     const std::string log = dir_ / "strace.log";
     std::filesystem::remove(log);
     Child strace("/usr/bin/strace", Options({"-qq", "-o", log, "-P", path, "-e", "trace=pwrite64", "-e",
-                                            "inject=pwrite64:delay_exit=20000:when=2+", Program(), path},
-                                           {"ASAN_OPTIONS=detect_leaks=0"}));
+                                             "inject=pwrite64:delay_exit=20000:when=2+", Program(), path},
+                                            {"ASAN_OPTIONS=detect_leaks=0"}));
     ASSERT_TRUE(testing::PollUntil([&] { return testing::CountInFile(log, "pwrite64(") >= 4; }));
     ::kill(testing::OnlyChildOf(strace.pid()), SIGKILL);
     strace.Wait();
@@ -228,8 +227,7 @@ TEST_F(StripKillTest, AKillDuringAResumeIsFinishedInTurn) {
     EXPECT_TRUE(ReadFile(path) == Filtered(original, DefaultSet()));
     if (Output().find("'" + path + "': finished an interrupted strip") != std::string::npos) ++resumed;
   }
-  std::cout << kTrials << " resumes killed at random instants, " << resumed
-            << " of them before they had finished\n";
+  std::cout << kTrials << " resumes killed at random instants, " << resumed << " of them before they had finished\n";
 }
 
 // The settings changed between the kill and the next run: the interrupted
@@ -337,8 +335,8 @@ TEST_F(StripKillTest, AFileCutByAnotherProgramNeverGrowsBack) {
     WriteFile(path, original);
     // Every read held up, so the cut lands mid-pass.
     Child strace("/usr/bin/strace", Options({"-f", "-qq", "-o", dir_ / "strace.log", "-P", path, "-e", "trace=pread64",
-                                            "-e", "inject=pread64:delay_enter=20000:when=2+", Program(), path},
-                                           {"ASAN_OPTIONS=detect_leaks=0"}));
+                                             "-e", "inject=pread64:delay_enter=20000:when=2+", Program(), path},
+                                            {"ASAN_OPTIONS=detect_leaks=0"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut_to)), 0);
     EXPECT_NE(strace.Wait(), 0) << Output();
@@ -356,8 +354,7 @@ TEST_F(StripKillTest, AFileOfProcIsRefusedUnchanged) {
            << "echo \"status $?\"\n"
            << "cat /proc/sys/kernel/hostname\n";
   }
-  EXPECT_EQ(Child("/usr/bin/unshare", Options({"--uts", "/bin/sh", dir_ / "script", Program()})).Wait(), 0)
-      << Output();
+  EXPECT_EQ(Child("/usr/bin/unshare", Options({"--uts", "/bin/sh", dir_ / "script", Program()})).Wait(), 0) << Output();
   EXPECT_NE(Output().find("not a file of a disk or memory file system"), std::string::npos) << Output();
   EXPECT_NE(Output().find("status 1"), std::string::npos) << Output();
   EXPECT_NE(Output().find("ab\001cd\002ef"), std::string::npos) << "the host name was changed: " << Output();

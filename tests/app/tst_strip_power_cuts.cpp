@@ -4,8 +4,8 @@
 // file systems' shutdown call, with and without the journal committed), then
 // a remount: the next run leaves exactly the stripped original. The seed is
 // printed; QUELBIX_TEST_SEED repeats a run.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,7 +70,8 @@ TEST_P(PowerCutTest, TheNextRunAfterARemountFinishesExactly) {
   std::mt19937 random(testing::TrialSeed() + static_cast<std::uint32_t>(std::hash<std::string>{}(c.name)));
   int trial = 0;
   for (const std::size_t every : {std::size_t{25}, std::size_t{1000}, std::size_t{0}}) {
-    const Bytes original = every == 0 ? testing::RandomBytes(kFileBytes, random()) : testing::LettersDropping(kFileBytes, every, random());
+    const Bytes original =
+        every == 0 ? testing::RandomBytes(kFileBytes, random()) : testing::LettersDropping(kFileBytes, every, random());
     WriteFile(path_, original);
     ::sync();
     const auto start = Clock::now();
@@ -149,8 +150,9 @@ TEST_F(PowerCutTest, ARecordHoldsWhenTheDiskComesBackOnAnotherDevice) {
   const Bytes original = testing::LettersDropping(kFileBytes, 25, 7);
   WriteFile(path_, original);
   // The cut fails, so the run ends with the stripped bytes and the record.
-  std::vector<std::string> args = {"-f", "-qq", "-o", "/dev/null", "-e", "trace=ftruncate",
-                                   "-e", "inject=ftruncate:error=EIO:when=1+", Program(), path_};
+  std::vector<std::string> args = {
+      "-f",      "-qq", "-o", "/dev/null", "-e", "trace=ftruncate", "-e", "inject=ftruncate:error=EIO:when=1+",
+      Program(), path_};
   EXPECT_EQ(Child("/usr/bin/strace", Options(args, {"ASAN_OPTIONS=detect_leaks=0"})).Wait(), 1) << Output();
   const std::uint64_t id_before = FileSystemId(point_);
   const std::string device = DeviceAt(point_, dir_ / "findmnt.out");
@@ -181,8 +183,13 @@ TEST_F(PowerCutTest, ARemountAfterAPowerCutIsFreshThoughAnotherTestCopiedTheMoun
   WriteFile(path_, content);
   ::sync();
   testing::ChildOptions options;
-  options.args = {"--mount=" + testing::StartingMountNamespace(), "/usr/bin/unshare", "--mount", "--propagation",
-                  "private", "/bin/sleep", "60"};
+  options.args = {"--mount=" + testing::StartingMountNamespace(),
+                  "/usr/bin/unshare",
+                  "--mount",
+                  "--propagation",
+                  "private",
+                  "/bin/sleep",
+                  "60"};
   Child other_test("/usr/bin/nsenter", options);
   ASSERT_TRUE(testing::PollUntil([&] { return ProgramOf(other_test.pid()).ends_with("/sleep"); }))
       << "the other namespace was not made";

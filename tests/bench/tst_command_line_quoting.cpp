@@ -14,8 +14,8 @@
 namespace quelbix::bench {
 namespace {
 
-const std::vector<std::string> kWords = {"plain/path-1.dat", "with space", "it's", "back\\slash", "$HOME",
-                                         "*",                "",           "\"q\"", "a\nb",       "--x=y;z"};
+const std::vector<std::string> kWords = {
+    "plain/path-1.dat", "with space", "it's", "back\\slash", "$HOME", "*", "", "\"q\"", "a\nb", "--x=y;z"};
 
 std::string Bracketed(const std::vector<std::string>& words) {
   std::string text;

@@ -85,8 +85,11 @@ CommandTimes Median(double seconds) { return {"", seconds, {seconds}, {0}}; }
 TEST(RoundRatios, TheRatioIsTheMedianOfTheRounds) {
   // The median of the five rounds' ratios is 2.5; the ratio of the pooled
   // medians (4 / 1) and the mean of the rounds (3.7) are not.
-  const std::vector<Round> rounds = {{Median(1), Median(1)}, {Median(6), Median(2)}, {Median(4), Median(2)},
-                                     {Median(10), Median(1)}, {Median(2.5), Median(1)}};
+  const std::vector<Round> rounds = {{Median(1), Median(1)},
+                                     {Median(6), Median(2)},
+                                     {Median(4), Median(2)},
+                                     {Median(10), Median(1)},
+                                     {Median(2.5), Median(1)}};
   const Samples ratios = RatioOverRounds(rounds, {.numerator = 0, .denominator = 1});
   EXPECT_EQ(ratios.values, (std::vector<double>{1, 3, 2, 10, 2.5}));
   EXPECT_DOUBLE_EQ(ratios.Median(), 2.5);

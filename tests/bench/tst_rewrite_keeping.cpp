@@ -24,8 +24,13 @@ struct ShareCase {
 };
 
 const std::vector<ShareCase> kShareCases = {
-    {0, 1000, 256},          {1000, 1000, 256},   {1, 1000, 256},        {999, 1000, 7},
-    {383, 1000, 1000},       {383, 1000, 4096},   {100, 262144 * 3 + 5, 262144},
+    {0, 1000, 256},
+    {1000, 1000, 256},
+    {1, 1000, 256},
+    {999, 1000, 7},
+    {383, 1000, 1000},
+    {383, 1000, 4096},
+    {100, 262144 * 3 + 5, 262144},
     // Above 4 GiB, where kept * read no longer fits in 64 bits.
     {(std::uint64_t{5} << 32) / 3, std::uint64_t{5} << 32, 262144},
 };
@@ -39,8 +44,7 @@ TEST(KeptShare, SumsToTheKeptLengthAndStaysBehindTheReads) {
       ASSERT_LE(now, std::min(read, c.size)) << c.kept << "/" << c.size << " at " << read;
       // Spread evenly: each block writes its share, within one byte.
       const std::uint64_t got = std::min(read, c.size) - (read - c.block);
-      ASSERT_LE(static_cast<long double>(now - written),
-                static_cast<long double>(c.kept) * got / c.size + 1);
+      ASSERT_LE(static_cast<long double>(now - written), static_cast<long double>(c.kept) * got / c.size + 1);
       written = now;
       if (read >= c.size) break;
     }

@@ -135,8 +135,8 @@ TEST_F(SettingsHelperTest, AFailedWriteSaysWhyInOneLine) {
   ::rmdir(config_.path().c_str());
   WriteFile(config_.path(), AsBytes("not a folder"));
   EXPECT_EQ(Run(SomeTable()), 1);
-  EXPECT_EQ(Output(), "quelbix-settings-helper: Cannot create folder \"" + config_.path() +
-                          "/Vorantic\". Not a directory\n");
+  EXPECT_EQ(Output(),
+            "quelbix-settings-helper: Cannot create folder \"" + config_.path() + "/Vorantic\". Not a directory\n");
   ::unlink(config_.path().c_str());
   ::mkdir(config_.path().c_str(), 0700);
 }

@@ -16,11 +16,8 @@ TEST(ErrorTextTest, DescribesErrnoValues) {
     int errnum;
     const char* text;
   } cases[] = {
-      {ENOENT, "No such file or directory"},
-      {EACCES, "Permission denied"},
-      {EPERM, "Operation not permitted"},
-      {ENOSPC, "No space left on device"},
-      {EISDIR, "Is a directory"},
+      {ENOENT, "No such file or directory"}, {EACCES, "Permission denied"}, {EPERM, "Operation not permitted"},
+      {ENOSPC, "No space left on device"},   {EISDIR, "Is a directory"},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::ErrorText(c.errnum), c.text) << c.errnum;
 }

@@ -54,12 +54,8 @@ TEST(MachineConfigFolderTest, IsEtcXdgUnlessAnAbsoluteFolderIsNamed) {
   const testing::ScopedEnv session("XDG_CONFIG_DIRS",
                                    "/etc/xdg/xdg-plasma:/etc/xdg:/usr/share/kubuntu-default-settings/kf5-settings");
   const SettingsDirCase cases[] = {
-      {nullptr, "/etc/xdg", false},
-      {"/srv/conf", "/srv/conf", false},
-      {"/", "/", false},
-      {"", "/etc/xdg", true},
-      {"relative/dir", "/etc/xdg", true},
-      {"./conf", "/etc/xdg", true},
+      {nullptr, "/etc/xdg", false}, {"/srv/conf", "/srv/conf", false},  {"/", "/", false},
+      {"", "/etc/xdg", true},       {"relative/dir", "/etc/xdg", true}, {"./conf", "/etc/xdg", true},
   };
   for (const SettingsDirCase& c : cases) {
     const testing::ScopedEnv env("QUELBIX_SETTINGS_DIR", c.value);

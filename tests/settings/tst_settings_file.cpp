@@ -43,14 +43,13 @@ TEST_P(SettingsFileNameTest, KeepsTheDoubledDelimiterShape) {
   EXPECT_EQ(SettingsFileName(), Expand(c.expected, dir.path()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SettingsDir, SettingsFileNameTest,
-    ::testing::Values(FolderCase{"@", "@/Vorantic/Quelbix//Quelbix.dat"},
-                      FolderCase{"@/", "@/Vorantic/Quelbix//Quelbix.dat"},
-                      FolderCase{nullptr, "/etc/xdg/Vorantic/Quelbix//Quelbix.dat"},
-                      // Not an absolute folder: the built-in one.
-                      FolderCase{"", "/etc/xdg/Vorantic/Quelbix//Quelbix.dat"},
-                      FolderCase{"relative", "/etc/xdg/Vorantic/Quelbix//Quelbix.dat"}));
+INSTANTIATE_TEST_SUITE_P(SettingsDir, SettingsFileNameTest,
+                         ::testing::Values(FolderCase{"@", "@/Vorantic/Quelbix//Quelbix.dat"},
+                                           FolderCase{"@/", "@/Vorantic/Quelbix//Quelbix.dat"},
+                                           FolderCase{nullptr, "/etc/xdg/Vorantic/Quelbix//Quelbix.dat"},
+                                           // Not an absolute folder: the built-in one.
+                                           FolderCase{"", "/etc/xdg/Vorantic/Quelbix//Quelbix.dat"},
+                                           FolderCase{"relative", "/etc/xdg/Vorantic/Quelbix//Quelbix.dat"}));
 
 // The forms that take a folder ignore the environment.
 TEST(SettingsFileNameTest, AnExplicitFolderIsUsedAsGiven) {
@@ -112,14 +111,13 @@ Bytes Long300() {
   return bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, LoadSettingsTest,
-    ::testing::Values(LoadCase{"none", {}, true, true}, LoadCase{"empty", {}, false, true},
-                      LoadCase{"three_ones", {1, 1, 1}, false, false},
-                      LoadCase{"default_256", AsBytes(DefaultSet()), false, true},
-                      LoadCase{"entry_65_is_2", DefaultBytesWith(65, 2), false, false},
-                      LoadCase{"long_300", Long300(), false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, LoadSettingsTest,
+                         ::testing::Values(LoadCase{"none", {}, true, true}, LoadCase{"empty", {}, false, true},
+                                           LoadCase{"three_ones", {1, 1, 1}, false, false},
+                                           LoadCase{"default_256", AsBytes(DefaultSet()), false, true},
+                                           LoadCase{"entry_65_is_2", DefaultBytesWith(65, 2), false, false},
+                                           LoadCase{"long_300", Long300(), false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFileTest, FolderWhereTheFileShouldBeCountsAsNoFile) {
   ASSERT_EQ(::mkdir((dir_.path() + "/Vorantic").c_str(), 0755), 0);

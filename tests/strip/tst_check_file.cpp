@@ -40,8 +40,7 @@ TEST(CountKernelTest, EveryKernelCountsLikeTheScalarOne) {
     ++kernels;
     for (const CharTable& table : tables)
       for (std::size_t start : {0, 1, 31, 63})
-        for (std::size_t n : {0, 1, 31, 32, 33, 63, 64, 65, 127, 200, 4096, 255 * 64, 256 * 64 + 1,
-                              3 * 255 * 64 + 17})
+        for (std::size_t n : {0, 1, 31, 32, 33, 63, 64, 65, 127, 200, 4096, 255 * 64, 256 * 64 + 1, 3 * 255 * 64 + 17})
           EXPECT_EQ(count(data.data() + start, n, table), CountNotAllowedScalar(data.data() + start, n, table))
               << info.name << " start " << start << " n " << n;
   }

@@ -23,7 +23,7 @@ namespace quelbix::testing {
 namespace {
 
 // The variables that would let a child reach a display or other settings.
-constexpr std::string_view kDropped[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=",
+constexpr std::string_view kDropped[] = {"DISPLAY=",         "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=",
                                          "XDG_CONFIG_DIRS=", "XDG_RUNTIME_DIR=", "QUELBIX_SETTINGS_DIR="};
 
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
@@ -110,8 +110,7 @@ bool BlockedOnFlock(pid_t pid) {
   pid_text += std::to_string(pid);
   pid_text += ' ';
   while (std::getline(locks, line))
-    if (line.find("-> FLOCK") != std::string::npos && line.find(pid_text) != std::string::npos)
-      return true;
+    if (line.find("-> FLOCK") != std::string::npos && line.find(pid_text) != std::string::npos) return true;
   return false;
 }
 

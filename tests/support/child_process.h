@@ -48,7 +48,9 @@ bool PollUntil(Predicate predicate, std::chrono::milliseconds timeout = std::chr
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!predicate()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
-    struct timespec pause {0, 5'000'000};
+    struct timespec pause {
+      0, 5'000'000
+    };
     ::nanosleep(&pause, nullptr);
   }
   return true;

@@ -14,8 +14,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "strip/pass/strip_pass.h"
 #include "strip/common/strip_target.h"
+#include "strip/pass/strip_pass.h"
 #include "tests/support/temp_dir.h"
 
 namespace quelbix::testing {
@@ -28,14 +28,14 @@ class MemoryTarget : public StripTarget {
  public:
   explicit MemoryTarget(Bytes content) : content_(std::move(content)) {}
 
-  int fail_read_at = -1;     // 0-based read call that fails with EIO
+  int fail_read_at = -1;         // 0-based read call that fails with EIO
   std::int64_t bad_offset = -1;  // every read that covers it fails with EIO
-  int fail_writes_from = -1; // write calls from this one on fail with ENOSPC
-  int fail_writes_count = 1; // how many writes fail from there
+  int fail_writes_from = -1;     // write calls from this one on fail with ENOSPC
+  int fail_writes_count = 1;     // how many writes fail from there
   bool fail_truncate = false;
-  int raise_at_read = -1;    // read call before which SIGTERM is raised
-  bool can_punch = false;    // holes can be punched (they read as zeros)
-  int kill_at_change = -1;   // the change (write, copy, record, cut) that a kill stops half way
+  int raise_at_read = -1;                    // read call before which SIGTERM is raised
+  bool can_punch = false;                    // holes can be punched (they read as zeros)
+  int kill_at_change = -1;                   // the change (write, copy, record, cut) that a kill stops half way
   std::chrono::microseconds write_delay{0};  // each write takes this long: a pass behind its reader
 
   // Read by the pass's reader thread while the pass changes the content.
@@ -53,8 +53,7 @@ class MemoryTarget : public StripTarget {
     std::copy_n(content_.begin() + static_cast<std::ptrdiff_t>(offset), n, buffer);
     return {n, 0};
   }
-  platform::IoResult WriteAt(const std::uint8_t* buffer, std::size_t size,
-                             std::uint64_t offset) override {
+  platform::IoResult WriteAt(const std::uint8_t* buffer, std::size_t size, std::uint64_t offset) override {
     const int call = writes_++;
     if (write_delay.count() > 0) std::this_thread::sleep_for(write_delay);
     if (KilledNow()) {
@@ -125,7 +124,7 @@ class MemoryTarget : public StripTarget {
   // The progress record the pass left, empty when it left none.
   const std::vector<std::uint8_t>& record() const { return record_; }
   int fail_record_saves_from = -1;  // record saves from this one on fail with EIO
-  bool fail_copies = false;          // copies within the file fail with ENOSPC
+  bool fail_copies = false;         // copies within the file fail with ENOSPC
   int writes() const { return writes_; }
   int record_saves() const { return record_saves_; }
   int truncates() const { return truncates_; }

@@ -16,8 +16,7 @@
 namespace quelbix::testing {
 
 inline Bytes Slice(const Bytes& bytes, std::uint64_t begin, std::uint64_t end) {
-  return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(begin),
-               bytes.begin() + static_cast<std::ptrdiff_t>(end));
+  return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(begin), bytes.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 // The layout a message describes; none when it names no layout.
@@ -26,7 +25,8 @@ inline std::optional<FileLayout> ParseReportedLayout(const std::string& message)
       "holds its first ([0-9]+) bytes stripped \\(offsets 0-([0-9]+)\\)"
       "(?:, the next ([0-9]+) bytes of the original unchanged \\(offsets [0-9]+-[0-9]+\\))?"
       "(?:, followed by the rest unchanged \\(offsets [0-9]+-([0-9]+)\\)"
-      "|, then bytes that (are not allowed \\(offsets|(?:are not allowed \\(offsets [0-9]+-[0-9]+\\), then bytes that )?"
+      "|, then bytes that (are not allowed \\(offsets|(?:are not allowed \\(offsets [0-9]+-[0-9]+\\), then bytes that "
+      ")?"
       "may repeat allowed ones: the file is damaged at offsets) "
       "[0-9]+-[0-9]+\\)?[;,] (?:then )?the rest (?:is )?unchanged \\(offsets [0-9]+-([0-9]+)\\))");
   std::smatch match;
@@ -49,12 +49,10 @@ inline std::optional<FileLayout> ParseReportedLayout(const std::string& message)
 // The promise that holds whatever happens: the allowed bytes, in order, are
 // those of the original, and every part lies where the layout says.
 template <typename Table>
-void ExpectFileHoldsLayout(const Bytes& original, const Bytes& result, const FileLayout& layout,
-                           const Table& table) {
+void ExpectFileHoldsLayout(const Bytes& original, const Bytes& result, const FileLayout& layout, const Table& table) {
   ASSERT_EQ(layout.length, result.size());
   ASSERT_LE(layout.next_to_read + layout.moved, original.size());
-  EXPECT_EQ(Slice(result, 0, layout.stripped_end),
-            Filtered(Slice(original, 0, layout.next_to_read), table));
+  EXPECT_EQ(Slice(result, 0, layout.stripped_end), Filtered(Slice(original, 0, layout.next_to_read), table));
   EXPECT_EQ(Slice(result, layout.stripped_end, layout.GapBegin()),
             Slice(original, layout.next_to_read, layout.next_to_read + layout.moved));
   if (layout.gap == GapState::kFilled) {

@@ -28,8 +28,7 @@ namespace quelbix::testing {
 inline void Write(const std::string& path, const Bytes& bytes, std::uint64_t offset) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_GE(fd, 0) << path;
-  ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)),
-            static_cast<ssize_t>(bytes.size()));
+  ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)), static_cast<ssize_t>(bytes.size()));
   ::close(fd);
 }
 
@@ -87,8 +86,7 @@ inline std::string StartingMountNamespace() {
 // A mount for the life of the test, lazily detached at the end.
 class ScopedMount {
  public:
-  ScopedMount(const std::string& point, const char* type, const char* options,
-              const char* source = nullptr)
+  ScopedMount(const std::string& point, const char* type, const char* options, const char* source = nullptr)
       : point_(point) {
     std::filesystem::create_directories(point);
     if (!EnterOwnMountNamespace()) return;
@@ -112,8 +110,8 @@ class ScopedMount {
 // A file system image on a loop device, mounted for the life of the test.
 class LoopMount {
  public:
-  LoopMount(const std::string& image, const std::string& point, const char* mkfs,
-            std::vector<std::string> mkfs_options, std::uint64_t size)
+  LoopMount(const std::string& image, const std::string& point, const char* mkfs, std::vector<std::string> mkfs_options,
+            std::uint64_t size)
       : point_(point) {
     Write(image, Bytes(1, 0), size - 1);
     mkfs_options.push_back(image);

@@ -23,13 +23,12 @@ struct Rng {
 };
 
 constexpr const char* kWords[] = {
-    "the",     "of",     "and",    "to",      "in",     "is",     "that",   "for",
-    "it",      "as",     "was",    "with",    "be",     "by",     "on",     "not",
-    "he",      "this",   "are",    "or",      "his",    "from",   "at",     "which",
-    "but",     "have",   "an",     "had",     "they",   "you",    "were",   "their",
-    "one",     "all",    "we",     "can",     "her",    "has",    "there",  "been",
-    "file",    "strip",  "byte",   "value",   "buffer", "kernel", "table",  "block",
-    "quickly", "system", "process", "written", "between", "machine", "allowed", "character"};
+    "the",     "of",      "and",     "to",      "in",      "is",       "that",  "for",   "it",      "as",
+    "was",     "with",    "be",      "by",      "on",      "not",      "he",    "this",  "are",     "or",
+    "his",     "from",    "at",      "which",   "but",     "have",     "an",    "had",   "they",    "you",
+    "were",    "their",   "one",     "all",     "we",      "can",      "her",   "has",   "there",   "been",
+    "file",    "strip",   "byte",    "value",   "buffer",  "kernel",   "table", "block", "quickly", "system",
+    "process", "written", "between", "machine", "allowed", "character"};
 constexpr const char* kPunctuation[] = {" ", " ", " ", " ", " ", " ", ", ", ". ", "; ", ": "};
 constexpr const char* kOdd[] = {"\xc3\xa9", "\xc3\xbc", "\xe2\x80\x94", "\x1b", "\f", "\x00"};
 

@@ -111,9 +111,9 @@ class tst_AccessibleNamesAtspi : public QObject {
  private slots:
   void initTestCase() {
     QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
-    const QDBusReply<QString> address = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
-        QStringLiteral("GetAddress")));
+    const QDBusReply<QString> address = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                       QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
     QVERIFY2(address.isValid(), qPrintable(address.error().message()));
     bus_ = QDBusConnection::connectToBus(address.value(), QStringLiteral("reader"));
     QVERIFY2(bus_.isConnected(), qPrintable(bus_.lastError().message()));
@@ -132,21 +132,31 @@ class tst_AccessibleNamesAtspi : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("role");
     QTest::addColumn<QString>("description");
-    QTest::newRow("usage text") << "What this utility does" << "text"
+    QTest::newRow("usage text") << "What this utility does"
+                                << "text"
                                 << "Explains that the utility strips unwanted characters from a file and is meant "
                                    "to be run from the command line as: Quelbix Filename";
-    QTest::newRow("grid help text") << "How to use the grid" << "text"
+    QTest::newRow("grid help text") << "How to use the grid"
+                                    << "text"
                                     << "Explains the grid below: select the hexadecimal values of the characters "
                                        "allowed in the stripped file, and toggle a value with a double-click, Space "
                                        "or Enter";
-    QTest::newRow("Allowed legend") << "Allowed" << "label" << "The colour of the cells of allowed values: green";
-    QTest::newRow("Not allowed legend") << "Not allowed" << "label"
+    QTest::newRow("Allowed legend") << "Allowed"
+                                    << "label"
+                                    << "The colour of the cells of allowed values: green";
+    QTest::newRow("Not allowed legend") << "Not allowed"
+                                        << "label"
                                         << "The colour of the cells of values that are not allowed: red";
-    QTest::newRow("grid") << "Allowed byte values" << "table"
+    QTest::newRow("grid") << "Allowed byte values"
+                          << "table"
                           << "One cell per byte value, row the high and column the low hexadecimal digit; a checked "
                              "cell is allowed. Space, Enter or a double-click toggles the current cell.";
-    QTest::newRow("Save") << "Save" << "push button" << "Stores the set in the settings file";
-    QTest::newRow("link") << "Vorantic web site" << "link" << "Opens https://www.vorantic.example/ in the web browser";
+    QTest::newRow("Save") << "Save"
+                          << "push button"
+                          << "Stores the set in the settings file";
+    QTest::newRow("link") << "Vorantic web site"
+                          << "link"
+                          << "Opens https://www.vorantic.example/ in the web browser";
   }
 
   void controlsAreNamedByTheirWords() {
@@ -157,7 +167,8 @@ class tst_AccessibleNamesAtspi : public QObject {
     QVERIFY2(!application.service.isEmpty(), "this program's application is not on the AT-SPI bus");
     QMultiMap<QString, Seen> seen;
     Collect(application, seen);
-    QVERIFY2(seen.contains(name), qPrintable(QStringLiteral("named on the bus: ") + seen.keys().join(QStringLiteral(" | "))));
+    QVERIFY2(seen.contains(name),
+             qPrintable(QStringLiteral("named on the bus: ") + seen.keys().join(QStringLiteral(" | "))));
     QCOMPARE(seen.count(name), 1);
     QCOMPARE(seen.value(name).role, role);
     QCOMPARE(seen.value(name).description, description);

@@ -97,7 +97,8 @@ class tst_ByteGrid : public QObject {
 
   void cellSizeFollowsTheScale() {
     QCOMPARE(grid_->deviceCellSize(), expected_cell_);
-    QCOMPARE(grid_->cellRect(1, 2), QRect(expected_cell_ + 1, 2 * (expected_cell_ + 1), expected_cell_, expected_cell_));
+    QCOMPARE(grid_->cellRect(1, 2),
+             QRect(expected_cell_ + 1, 2 * (expected_cell_ + 1), expected_cell_, expected_cell_));
   }
 
   void paintsCellsAndOnePixelLines() {

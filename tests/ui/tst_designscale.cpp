@@ -49,7 +49,8 @@ class tst_DesignScale : public QObject {
     QTest::addColumn<QString>("command");
     QTest::newRow("the built-in set") << QByteArray("") << "sudo quelbix --defaults";
     QTest::newRow("one more value") << QByteArray("0=1") << "sudo quelbix --set 0,9-10,13,32-126";
-    QTest::newRow("a stored 2 counts as allowed") << QByteArray("0=2 255=1") << "sudo quelbix --set 0,9-10,13,32-126,255";
+    QTest::newRow("a stored 2 counts as allowed")
+        << QByteArray("0=2 255=1") << "sudo quelbix --set 0,9-10,13,32-126,255";
     QTest::newRow("a value less") << QByteArray("65=0") << "sudo quelbix --set 9-10,13,32-64,66-126";
     QTest::newRow("nothing allowed") << QByteArray("none") << "sudo quelbix --set none";
   }

@@ -103,7 +103,8 @@ class tst_EditorWindow : public QObject {
     const QPoint centred(work_area.left() + (work_area.width() - 491) / 2,
                          work_area.top() + (work_area.height() - 730) / 2);
     // A fractional scale may round the position to the next device pixel.
-    QVERIFY2((window_->pos() - centred).manhattanLength() <= 2, qPrintable(QString("%1,%2").arg(window_->x()).arg(window_->y())));
+    QVERIFY2((window_->pos() - centred).manhattanLength() <= 2,
+             qPrintable(QString("%1,%2").arg(window_->x()).arg(window_->y())));
     QVERIFY(work_area.contains(window_->geometry()));
   }
 
@@ -116,21 +117,29 @@ class tst_EditorWindow : public QObject {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("text");
     QTest::newRow("usageText") << "usageText"
-                           << "Use this utility to strip unwanted characters from a file.\n"
-                              "This program is intended to be run from the command line.\n"
-                              "Syntax: Quelbix Filename";
+                               << "Use this utility to strip unwanted characters from a file.\n"
+                                  "This program is intended to be run from the command line.\n"
+                                  "Syntax: Quelbix Filename";
     QTest::newRow("gridHelpText") << "gridHelpText"
-                           << "Use the editor below to select the hexadecimal values of\n"
-                              "characters that will be allowed in the resulting file.\n"
-                              "Use double-click, space, or Enter to toggle values.";
-    QTest::newRow("allowedLegend") << "allowedLegend" << "      Allowed      ";
-    QTest::newRow("notAllowedLegend") << "notAllowedLegend" << "    Not Allowed    ";
-    QTest::newRow("visitLabel") << "visitLabel" << "Visit Vorantic, Inc. at:";
-    QTest::newRow("websiteLink") << "websiteLink" << "https://www.vorantic.example/";
-    QTest::newRow("defaultsButton") << "defaultsButton" << "Defaults";
-    QTest::newRow("revertButton") << "revertButton" << "Revert";
-    QTest::newRow("saveButton") << "saveButton" << "Save";
-    QTest::newRow("closeButton") << "closeButton" << "Close";
+                                  << "Use the editor below to select the hexadecimal values of\n"
+                                     "characters that will be allowed in the resulting file.\n"
+                                     "Use double-click, space, or Enter to toggle values.";
+    QTest::newRow("allowedLegend") << "allowedLegend"
+                                   << "      Allowed      ";
+    QTest::newRow("notAllowedLegend") << "notAllowedLegend"
+                                      << "    Not Allowed    ";
+    QTest::newRow("visitLabel") << "visitLabel"
+                                << "Visit Vorantic, Inc. at:";
+    QTest::newRow("websiteLink") << "websiteLink"
+                                 << "https://www.vorantic.example/";
+    QTest::newRow("defaultsButton") << "defaultsButton"
+                                    << "Defaults";
+    QTest::newRow("revertButton") << "revertButton"
+                                  << "Revert";
+    QTest::newRow("saveButton") << "saveButton"
+                                << "Save";
+    QTest::newRow("closeButton") << "closeButton"
+                                 << "Close";
   }
 
   void texts() {
@@ -159,28 +168,40 @@ class tst_EditorWindow : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("description");
     QTest::addColumn<int>("role");
-    QTest::newRow("Defaults") << "defaultsButton" << "Defaults"
+    QTest::newRow("Defaults") << "defaultsButton"
+                              << "Defaults"
                               << "Restores the built-in set and deletes the settings file" << int(QAccessible::Button);
-    QTest::newRow("Revert") << "revertButton" << "Revert" << "Returns to the set as last loaded or saved"
-                            << int(QAccessible::Button);
-    QTest::newRow("Save") << "saveButton" << "Save" << "Stores the set in the settings file" << int(QAccessible::Button);
-    QTest::newRow("Close") << "closeButton" << "Close"
-                           << "Closes the editor, asking first when there are unsaved changes" << int(QAccessible::Button);
-    QTest::newRow("link") << "websiteLink" << "Vorantic web site"
+    QTest::newRow("Revert") << "revertButton"
+                            << "Revert"
+                            << "Returns to the set as last loaded or saved" << int(QAccessible::Button);
+    QTest::newRow("Save") << "saveButton"
+                          << "Save"
+                          << "Stores the set in the settings file" << int(QAccessible::Button);
+    QTest::newRow("Close") << "closeButton"
+                           << "Close"
+                           << "Closes the editor, asking first when there are unsaved changes"
+                           << int(QAccessible::Button);
+    QTest::newRow("link") << "websiteLink"
+                          << "Vorantic web site"
                           << "Opens https://www.vorantic.example/ in the web browser" << int(QAccessible::Link);
-    QTest::newRow("usage text") << "usageText" << "What this utility does"
+    QTest::newRow("usage text") << "usageText"
+                                << "What this utility does"
                                 << "Explains that the utility strips unwanted characters from a file and is meant "
                                    "to be run from the command line as: Quelbix Filename"
                                 << int(QAccessible::EditableText);
-    QTest::newRow("grid help text") << "gridHelpText" << "How to use the grid"
+    QTest::newRow("grid help text") << "gridHelpText"
+                                    << "How to use the grid"
                                     << "Explains the grid below: select the hexadecimal values of the characters "
                                        "allowed in the stripped file, and toggle a value with a double-click, Space "
                                        "or Enter"
                                     << int(QAccessible::EditableText);
     // The words alone, whatever padding the visible text keeps.
-    QTest::newRow("Allowed legend") << "allowedLegend" << "Allowed"
-                                    << "The colour of the cells of allowed values: green" << int(QAccessible::StaticText);
-    QTest::newRow("Not allowed legend") << "notAllowedLegend" << "Not allowed"
+    QTest::newRow("Allowed legend") << "allowedLegend"
+                                    << "Allowed"
+                                    << "The colour of the cells of allowed values: green"
+                                    << int(QAccessible::StaticText);
+    QTest::newRow("Not allowed legend") << "notAllowedLegend"
+                                        << "Not allowed"
                                         << "The colour of the cells of values that are not allowed: red"
                                         << int(QAccessible::StaticText);
   }
@@ -190,7 +211,8 @@ class tst_EditorWindow : public QObject {
     QFETCH(QString, name);
     QFETCH(QString, description);
     QFETCH(int, role);
-    QAccessibleInterface* widget = QAccessible::queryAccessibleInterface(Control(window_.get(), control.toLatin1().constData()));
+    QAccessibleInterface* widget =
+        QAccessible::queryAccessibleInterface(Control(window_.get(), control.toLatin1().constData()));
     QVERIFY(widget);
     QCOMPARE(widget->text(QAccessible::Name), name);
     QCOMPARE(widget->text(QAccessible::Description), description);
@@ -203,16 +225,26 @@ class tst_EditorWindow : public QObject {
     QTest::addColumn<bool>("underline");
     QTest::addColumn<QColor>("text");
     const QColor window_text = QApplication::palette().color(QPalette::WindowText);
-    QTest::newRow("window") << "EditorWindow" << "Tahoma" << false << window_text;
-    QTest::newRow("usageText") << "usageText" << "Tahoma" << false << QApplication::palette().color(QPalette::Text);
-    QTest::newRow("gridHelpText") << "gridHelpText" << "Tahoma" << false << QApplication::palette().color(QPalette::Text);
-    QTest::newRow("visitLabel") << "visitLabel" << "Tahoma" << false << window_text;
-    QTest::newRow("saveButton") << "saveButton" << "Tahoma" << false << QApplication::palette().color(QPalette::ButtonText);
-    QTest::newRow("readoutLabel") << "readoutLabel" << "Arial" << false << window_text;
-    QTest::newRow("allowedLegend") << "allowedLegend" << "Tahoma" << false << QColor(Qt::white);
-    QTest::newRow("notAllowedLegend") << "notAllowedLegend" << "Tahoma" << false << QColor(Qt::white);
-    QTest::newRow("websiteLink") << "websiteLink" << "Verdana" << true << QColor(0, 0, 255);
-    QTest::newRow("byteGrid") << "byteGrid" << "Courier New" << false << QColor(Qt::white);
+    QTest::newRow("window") << "EditorWindow"
+                            << "Tahoma" << false << window_text;
+    QTest::newRow("usageText") << "usageText"
+                               << "Tahoma" << false << QApplication::palette().color(QPalette::Text);
+    QTest::newRow("gridHelpText") << "gridHelpText"
+                                  << "Tahoma" << false << QApplication::palette().color(QPalette::Text);
+    QTest::newRow("visitLabel") << "visitLabel"
+                                << "Tahoma" << false << window_text;
+    QTest::newRow("saveButton") << "saveButton"
+                                << "Tahoma" << false << QApplication::palette().color(QPalette::ButtonText);
+    QTest::newRow("readoutLabel") << "readoutLabel"
+                                  << "Arial" << false << window_text;
+    QTest::newRow("allowedLegend") << "allowedLegend"
+                                   << "Tahoma" << false << QColor(Qt::white);
+    QTest::newRow("notAllowedLegend") << "notAllowedLegend"
+                                      << "Tahoma" << false << QColor(Qt::white);
+    QTest::newRow("websiteLink") << "websiteLink"
+                                 << "Verdana" << true << QColor(0, 0, 255);
+    QTest::newRow("byteGrid") << "byteGrid"
+                              << "Courier New" << false << QColor(Qt::white);
   }
 
   void fonts() {
@@ -220,14 +252,14 @@ class tst_EditorWindow : public QObject {
     QFETCH(QString, family);
     QFETCH(bool, underline);
     QFETCH(QColor, text);
-    const QWidget* widget = control == "EditorWindow" ? window_.get() : Control(window_.get(), control.toLatin1().constData());
+    const QWidget* widget =
+        control == "EditorWindow" ? window_.get() : Control(window_.get(), control.toLatin1().constData());
     QVERIFY(widget);
     QCOMPARE(widget->font().family(), family);
     QCOMPARE(QFontInfo(widget->font()).pixelSize(), 16);
     QCOMPARE(widget->font().underline(), underline);
     QCOMPARE(widget->font().bold(), false);
-    const QPalette::ColorRole role = qobject_cast<const QTextEdit*>(widget) || control == "byteGrid"
-                                         ? QPalette::Text
+    const QPalette::ColorRole role = qobject_cast<const QTextEdit*>(widget) || control == "byteGrid" ? QPalette::Text
                                      : qobject_cast<const QPushButton*>(widget) ? QPalette::ButtonText
                                                                                 : QPalette::WindowText;
     QCOMPARE(widget->palette().color(role), text);
@@ -286,17 +318,20 @@ class tst_EditorWindow : public QObject {
 
   void tabOrder() {
     QCOMPARE(QApplication::focusWidget(), Grid(window_.get()));
-    const QStringList cycle = {"gridHelpText", "usageText", "defaultsButton", "revertButton", "saveButton", "closeButton", "byteGrid"};
+    const QStringList cycle = {"gridHelpText", "usageText",   "defaultsButton", "revertButton",
+                               "saveButton",   "closeButton", "byteGrid"};
     for (const QString& name : cycle) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget()->objectName(), name);
     }
-    const QStringList back = {"closeButton", "saveButton", "revertButton", "defaultsButton", "usageText", "gridHelpText", "byteGrid"};
+    const QStringList back = {"closeButton", "saveButton",   "revertButton", "defaultsButton",
+                              "usageText",   "gridHelpText", "byteGrid"};
     for (const QString& name : back) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
       QCOMPARE(QApplication::focusWidget()->objectName(), name);
     }
-    for (const char* name : {"gridPanel", "introPanel", "commandPanel", "visitLabel", "allowedLegend", "notAllowedLegend", "websiteLink", "readoutLabel"})
+    for (const char* name : {"gridPanel", "introPanel", "commandPanel", "visitLabel", "allowedLegend",
+                             "notAllowedLegend", "websiteLink", "readoutLabel"})
       QCOMPARE(Control(window_.get(), name)->focusPolicy(), Qt::NoFocus);
   }
 
@@ -411,17 +446,26 @@ class tst_EditorWindow : public QObject {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("lines");
-    QTest::newRow("65") << 65 << "0x41  065  'A'" << "0x41  065  'A'" << 1;
-    QTest::newRow("39") << 39 << "0x27  039  ''''" << "0x27  039  ''''" << 1;
+    QTest::newRow("65") << 65 << "0x41  065  'A'"
+                        << "0x41  065  'A'" << 1;
+    QTest::newRow("39") << 39 << "0x27  039  ''''"
+                        << "0x27  039  ''''" << 1;
     QTest::newRow("233") << 233 << QString::fromUtf8("0xE9  233  'é'") << QString::fromUtf8("0xE9  233  'é'") << 1;
     QTest::newRow("255") << 255 << QString::fromUtf8("0xFF  255  'ÿ'") << QString::fromUtf8("0xFF  255  'ÿ'") << 1;
-    QTest::newRow("0 ends the text") << 0 << QString("0x00  000  '") + QChar(u'\0') + "'" << "0x00  000  '" << 1;
-    QTest::newRow("38") << 38 << "0x26  038  '&'" << "0x26  038  '&'" << 1;
-    QTest::newRow("10") << 10 << "0x0A  010  '\n'" << "0x0A  010  '\n'" << 2;
-    QTest::newRow("13") << 13 << "0x0D  013  '\r'" << "0x0D  013  '\n'" << 2;
-    QTest::newRow("9") << 9 << "0x09  009  '\t'" << "0x09  009  '\t'" << 1;
-    QTest::newRow("128") << 128 << QString("0x80  128  '") + QChar(0x80) + "'" << QString("0x80  128  '") + QChar(0x80) + "'" << 1;
-    QTest::newRow("160") << 160 << QString("0xA0  160  '") + QChar(0xA0) + "'" << QString("0xA0  160  '") + QChar(0xA0) + "'" << 1;
+    QTest::newRow("0 ends the text") << 0 << QString("0x00  000  '") + QChar(u'\0') + "'"
+                                     << "0x00  000  '" << 1;
+    QTest::newRow("38") << 38 << "0x26  038  '&'"
+                        << "0x26  038  '&'" << 1;
+    QTest::newRow("10") << 10 << "0x0A  010  '\n'"
+                        << "0x0A  010  '\n'" << 2;
+    QTest::newRow("13") << 13 << "0x0D  013  '\r'"
+                        << "0x0D  013  '\n'" << 2;
+    QTest::newRow("9") << 9 << "0x09  009  '\t'"
+                       << "0x09  009  '\t'" << 1;
+    QTest::newRow("128") << 128 << QString("0x80  128  '") + QChar(0x80) + "'"
+                         << QString("0x80  128  '") + QChar(0x80) + "'" << 1;
+    QTest::newRow("160") << 160 << QString("0xA0  160  '") + QChar(0xA0) + "'"
+                         << QString("0xA0  160  '") + QChar(0xA0) + "'" << 1;
   }
 
   void readouts() {

@@ -9,9 +9,9 @@
 #include <QUrl>
 #include <QWindow>
 
-#include "ui/readout_label.h"
-#include "ui/error_box.h"
 #include "tests/support/immutable_file.h"
+#include "ui/error_box.h"
+#include "ui/readout_label.h"
 #include "ui_test_support.h"
 #include "window_fixture.h"
 
@@ -108,24 +108,24 @@ class tst_EditorWindowCommands : public QObject {
     QTest::addColumn<Table>("snapshot");
     QTest::addColumn<QString>("file");  // "none", "custom", "custom toggled", "default toggled"
     QTest::addColumn<bool>("modified");
-    QTest::newRow("Defaults, custom file") << Start::kCustomFile << false << "defaultsButton" << Table::kDefault
-                                           << Table::kCustom << "none" << true;
+    QTest::newRow("Defaults, custom file")
+        << Start::kCustomFile << false << "defaultsButton" << Table::kDefault << Table::kCustom << "none" << true;
     QTest::newRow("Defaults, no file") << Start::kNoFile << false << "defaultsButton" << Table::kDefault
                                        << Table::kDefault << "none" << false;
-    QTest::newRow("Defaults, after a toggle") << Start::kNoFile << true << "defaultsButton" << Table::kDefault
-                                              << Table::kDefault << "none" << false;
-    QTest::newRow("Revert after a toggle") << Start::kCustomFile << true << "revertButton" << Table::kCustom
-                                           << Table::kCustom << "custom" << false;
-    QTest::newRow("Revert right after start") << Start::kCustomFile << false << "revertButton" << Table::kCustom
-                                              << Table::kCustom << "custom" << false;
+    QTest::newRow("Defaults, after a toggle")
+        << Start::kNoFile << true << "defaultsButton" << Table::kDefault << Table::kDefault << "none" << false;
+    QTest::newRow("Revert after a toggle")
+        << Start::kCustomFile << true << "revertButton" << Table::kCustom << Table::kCustom << "custom" << false;
+    QTest::newRow("Revert right after start")
+        << Start::kCustomFile << false << "revertButton" << Table::kCustom << Table::kCustom << "custom" << false;
     QTest::newRow("Save, not the default set") << Start::kCustomFile << true << "saveButton" << Table::kCustomToggled
                                                << Table::kCustomToggled << "custom toggled" << false;
     QTest::newRow("Save, first change") << Start::kNoFile << true << "saveButton" << Table::kAllDefaultToggled
                                         << Table::kAllDefaultToggled << "default toggled" << false;
-    QTest::newRow("Save, the default set") << Start::kDefaultEqualFile << false << "saveButton" << Table::kDefault
-                                           << Table::kDefault << "none" << false;
-    QTest::newRow("Save, unchanged custom set") << Start::kCustomFile << false << "saveButton" << Table::kCustom
-                                                << Table::kCustom << "custom" << false;
+    QTest::newRow("Save, the default set")
+        << Start::kDefaultEqualFile << false << "saveButton" << Table::kDefault << Table::kDefault << "none" << false;
+    QTest::newRow("Save, unchanged custom set")
+        << Start::kCustomFile << false << "saveButton" << Table::kCustom << Table::kCustom << "custom" << false;
   }
 
   void commands() {
@@ -194,22 +194,22 @@ class tst_EditorWindowCommands : public QObject {
     QTest::newRow("toggled, close box") << Start::kNoFile << "toggle" << close_box << true << false << "none";
     QTest::newRow("saved, then close") << Start::kCustomFile << "toggle save" << none << false << true
                                        << "custom toggled";
-    QTest::newRow("saved with Ctrl+S, then close") << Start::kNoFile << "toggle ctrl-s" << none << false << true
-                                                   << "default toggled";
-    QTest::newRow("Ctrl+S, then toggled") << Start::kCustomFile << "ctrl-s toggle" << int(QMessageBox::No) << true
-                                          << true << "custom";
-    QTest::newRow("Defaults on a custom set, No") << Start::kCustomFile << "defaults" << int(QMessageBox::No) << true
-                                                  << true << "none";
-    QTest::newRow("Defaults on a custom set, Yes") << Start::kCustomFile << "defaults" << int(QMessageBox::Yes)
-                                                   << true << true << "none";
-    QTest::newRow("Defaults on a custom set, Cancel") << Start::kCustomFile << "defaults"
-                                                      << int(QMessageBox::Cancel) << true << false << "none";
-    QTest::newRow("Revert after Defaults") << Start::kCustomFile << "defaults revert" << none << false << true
-                                           << "none";
+    QTest::newRow("saved with Ctrl+S, then close")
+        << Start::kNoFile << "toggle ctrl-s" << none << false << true << "default toggled";
+    QTest::newRow("Ctrl+S, then toggled")
+        << Start::kCustomFile << "ctrl-s toggle" << int(QMessageBox::No) << true << true << "custom";
+    QTest::newRow("Defaults on a custom set, No")
+        << Start::kCustomFile << "defaults" << int(QMessageBox::No) << true << true << "none";
+    QTest::newRow("Defaults on a custom set, Yes")
+        << Start::kCustomFile << "defaults" << int(QMessageBox::Yes) << true << true << "none";
+    QTest::newRow("Defaults on a custom set, Cancel")
+        << Start::kCustomFile << "defaults" << int(QMessageBox::Cancel) << true << false << "none";
+    QTest::newRow("Revert after Defaults")
+        << Start::kCustomFile << "defaults revert" << none << false << true << "none";
     QTest::newRow("custom set toggled to default, saved, Yes")
         << Start::kCustomFile << "to-default save" << int(QMessageBox::Yes) << true << true << "none";
-    QTest::newRow("Escape on the grid asks") << Start::kNoFile << "toggle escape-key" << int(QMessageBox::Cancel)
-                                             << true << false << "none";
+    QTest::newRow("Escape on the grid asks")
+        << Start::kNoFile << "toggle escape-key" << int(QMessageBox::Cancel) << true << false << "none";
   }
 
   void closeQuery() {
@@ -386,13 +386,20 @@ class tst_EditorWindowCommands : public QObject {
   void errorBoxText_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "Permission denied" << "Permission denied.";
-    QTest::newRow("period") << "Denied." << "Denied.";
-    QTest::newRow("slash, above '.'") << "at /" << "at /.";
-    QTest::newRow("digit") << "error 5" << "error 5.";
-    QTest::newRow("hyphen, below '.'") << "x -" << "x -";
-    QTest::newRow("closing quote, below '.'") << "file \"a\"" << "file \"a\"";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter") << "Permission denied"
+                            << "Permission denied.";
+    QTest::newRow("period") << "Denied."
+                            << "Denied.";
+    QTest::newRow("slash, above '.'") << "at /"
+                                      << "at /.";
+    QTest::newRow("digit") << "error 5"
+                           << "error 5.";
+    QTest::newRow("hyphen, below '.'") << "x -"
+                                       << "x -";
+    QTest::newRow("closing quote, below '.'") << "file \"a\""
+                                              << "file \"a\"";
+    QTest::newRow("empty") << ""
+                           << "";
   }
 
   void errorBoxText() {

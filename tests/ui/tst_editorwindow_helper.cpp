@@ -87,8 +87,8 @@ class tst_EditorWindowHelper : public QObject {
       poll->deleteLater();
       seen.held = true;
       for (const char* name : kCommands) seen.commands_off = seen.commands_off && !Button(name)->isEnabled();
-      seen.busy_cursor = QGuiApplication::overrideCursor() &&
-                         QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+      seen.busy_cursor =
+          QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
       const CharTable before = window_->model().table();
       QTest::keyClick(Grid(window_.get()), Qt::Key_Space);
       window_->model().revert();
@@ -114,8 +114,9 @@ class tst_EditorWindowHelper : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(scratch_.isValid());
-    QVERIFY2(::access("/etc/xdg", W_OK) != 0, "the built-in settings folder is writable: run through "
-                                              "with_read_only_system_folder.sh");
+    QVERIFY2(::access("/etc/xdg", W_OK) != 0,
+             "the built-in settings folder is writable: run through "
+             "with_read_only_system_folder.sh");
     QDir().mkpath(Path("bin"));
     QFile script(Path("bin") + QStringLiteral("/pkexec"));
     QVERIFY(script.open(QIODevice::WriteOnly));
@@ -182,15 +183,18 @@ class tst_EditorWindowHelper : public QObject {
     const QString terminal =
         QStringLiteral("\n\nTo save the same set from a terminal, run:\nsudo quelbix --set 9-10,13,32-126,200");
     QTest::newRow("126: dismissed") << 126 << QByteArray("ignored")
-                                    << QStringLiteral("Saving needs administrator rights; the authentication dialog "
-                                                      "was dismissed, and the set is kept unsaved.");
+                                    << QStringLiteral(
+                                           "Saving needs administrator rights; the authentication dialog "
+                                           "was dismissed, and the set is kept unsaved.");
     QTest::newRow("127: no agent")
         << 127 << QByteArray("Error executing command as another user: No authentication agent found.")
-        << QStringLiteral("Saving needs administrator rights; they were not granted: pkexec: Error executing command "
-                          "as another user: No authentication agent found.") +
+        << QStringLiteral(
+               "Saving needs administrator rights; they were not granted: pkexec: Error executing command "
+               "as another user: No authentication agent found.") +
                terminal;
     QTest::newRow("127: a wrong password")
-        << 127 << QByteArray() << QStringLiteral("Saving needs administrator rights; they were not granted.") + terminal;
+        << 127 << QByteArray()
+        << QStringLiteral("Saving needs administrator rights; they were not granted.") + terminal;
     QTest::newRow("no pkexec")
         << -1 << QByteArray()
         << QStringLiteral("Saving needs administrator rights, and pkexec, which asks for them, is not installed.") +

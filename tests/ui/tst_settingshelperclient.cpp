@@ -99,16 +99,19 @@ class tst_SettingsHelperClient : public QObject {
     QTest::addColumn<bool>("unavailable");
     QTest::newRow("126: dismissed")
         << QByteArray("exit 126") << QStringLiteral("Saving")
-        << QStringLiteral("Saving needs administrator rights; the authentication dialog was dismissed, and the set "
-                          "is kept unsaved.")
+        << QStringLiteral(
+               "Saving needs administrator rights; the authentication dialog was dismissed, and the set "
+               "is kept unsaved.")
         << false;
     QTest::newRow("127: no authority, pkexec's first line")
-        << QByteArray("echo 'Error getting authority: Error initializing authority: Could not connect: "
-                      "No such file or directory' >&2; echo 'second line' >&2; exit 127")
+        << QByteArray(
+               "echo 'Error getting authority: Error initializing authority: Could not connect: "
+               "No such file or directory' >&2; echo 'second line' >&2; exit 127")
         << QStringLiteral("Restoring the defaults")
-        << QStringLiteral("Restoring the defaults needs administrator rights; they were not granted: pkexec: "
-                          "Error getting authority: Error initializing authority: Could not connect: "
-                          "No such file or directory")
+        << QStringLiteral(
+               "Restoring the defaults needs administrator rights; they were not granted: pkexec: "
+               "Error getting authority: Error initializing authority: Could not connect: "
+               "No such file or directory")
         << true;
     // A wrong password: pkexec says nothing.
     QTest::newRow("127, silent") << QByteArray("exit 127") << QStringLiteral("Saving")
@@ -116,18 +119,21 @@ class tst_SettingsHelperClient : public QObject {
     QTest::newRow("1: the helper's reason")
         << QByteArray("echo 'quelbix-settings-helper: Cannot create file \"/x\". Read-only file system' >&2; exit 1")
         << QStringLiteral("Saving")
-        << QStringLiteral("Saving needs administrator rights; the settings helper failed: "
-                          "quelbix-settings-helper: Cannot create file \"/x\". Read-only file system")
+        << QStringLiteral(
+               "Saving needs administrator rights; the settings helper failed: "
+               "quelbix-settings-helper: Cannot create file \"/x\". Read-only file system")
         << false;
     QTest::newRow("killed") << QByteArray("kill -9 $$") << QStringLiteral("Saving")
-                            << QStringLiteral("Saving needs administrator rights; the settings helper ended abnormally.")
+                            << QStringLiteral(
+                                   "Saving needs administrator rights; the settings helper ended abnormally.")
                             << false;
     QTest::newRow("silent failure") << QByteArray("exit 3") << QStringLiteral("Saving")
                                     << QStringLiteral("Saving needs administrator rights; the settings helper failed.")
                                     << false;
-    QTest::newRow("no pkexec") << QByteArray() << QStringLiteral("Saving")
-                               << QStringLiteral("Saving needs administrator rights, and pkexec, which asks for them, is not installed.")
-                               << true;
+    QTest::newRow("no pkexec")
+        << QByteArray() << QStringLiteral("Saving")
+        << QStringLiteral("Saving needs administrator rights, and pkexec, which asks for them, is not installed.")
+        << true;
   }
 
   void saysWhatWentWrong() {
@@ -162,8 +168,9 @@ class tst_SettingsHelperClient : public QObject {
       QVERIFY(marker.open(QIODevice::WriteOnly));
     });
     const CharTable table = SomeTable();
-    QCOMPARE(Run(quelbix::WriteRequest(table), QStringLiteral("Saving"), [&](bool waiting) { notices.append(waiting); }),
-             QString());
+    QCOMPARE(
+        Run(quelbix::WriteRequest(table), QStringLiteral("Saving"), [&](bool waiting) { notices.append(waiting); }),
+        QString());
     QVERIFY(waiting_when_released);
     QCOMPARE(notices, (QList<bool>{true, false}));
     QCOMPARE(ReadAll(Settings()), quelbix::WriteRequest(table));
@@ -173,8 +180,9 @@ class tst_SettingsHelperClient : public QObject {
   void aFailureEndsTheWait() {
     InstallPkexec("exit 126");
     QList<bool> notices;
-    QVERIFY(!Run(quelbix::WriteRequest(SomeTable()), QStringLiteral("Saving"),
-                 [&](bool waiting) { notices.append(waiting); }).isEmpty());
+    QVERIFY(!Run(quelbix::WriteRequest(SomeTable()), QStringLiteral("Saving"), [&](bool waiting) {
+               notices.append(waiting);
+             }).isEmpty());
     QCOMPARE(notices, (QList<bool>{true, false}));
   }
 

@@ -137,12 +137,8 @@ class BoxAnswerer : public QObject {
         }
         ++unexpected_;
         [[fallthrough]];
-      case Way::kEscape:
-        QTest::keyClick(box, Qt::Key_Escape);
-        return;
-      case Way::kCloseBox:
-        box->close();
-        return;
+      case Way::kEscape: QTest::keyClick(box, Qt::Key_Escape); return;
+      case Way::kCloseBox: box->close(); return;
     }
   }
 

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "settings/char_table.h"
+#include "strip/kernels/block_kernels.h"
 #include "strip/kernels/kernel_table.h"
 #include "strip/strip_file.h"
-#include "strip/kernels/block_kernels.h"
 #include "tests/support/memory_target.h"
 #include "tests/support/temp_dir.h"
 
@@ -37,8 +37,7 @@ CharTable RandomTable(std::mt19937& rng, int percent_allowed) {
   CharTable table{};
   std::uniform_int_distribution<int> percent(0, 99);
   std::uniform_int_distribution<int> value(1, 255);
-  for (auto& entry : table)
-    entry = percent(rng) < percent_allowed ? static_cast<std::uint8_t>(value(rng)) : 0;
+  for (auto& entry : table) entry = percent(rng) < percent_allowed ? static_cast<std::uint8_t>(value(rng)) : 0;
   return table;
 }
 
@@ -59,8 +58,12 @@ Bytes TextBytes(std::mt19937& rng, std::size_t size) {
   std::uniform_int_distribution<int> control(0, 31);
   for (auto& b : bytes) {
     const int p = pick(rng);
-    b = static_cast<std::uint8_t>(p < 80 ? letter(rng) : p < 92 ? ' ' : p < 95 ? '\n'
-                                         : p < 97 ? high(rng) : p < 98 ? control(rng) : '\t');
+    b = static_cast<std::uint8_t>(p < 80   ? letter(rng)
+                                  : p < 92 ? ' '
+                                  : p < 95 ? '\n'
+                                  : p < 97 ? high(rng)
+                                  : p < 98 ? control(rng)
+                                           : '\t');
   }
   return bytes;
 }
@@ -87,8 +90,7 @@ std::vector<CharTable> Tables(std::mt19937& rng) {
 std::vector<std::size_t> Lengths() {
   std::vector<std::size_t> lengths;
   for (std::size_t n = 0; n <= 300; ++n) lengths.push_back(n);
-  for (std::size_t n : {511, 512, 513, 1023, 1024, 1025, 4095, 4096, 4097, 65536 + 77})
-    lengths.push_back(n);
+  for (std::size_t n : {511, 512, 513, 1023, 1024, 1025, 4095, 4096, 4097, 65536 + 77}) lengths.push_back(n);
   return lengths;
 }
 
@@ -106,8 +108,7 @@ TEST(StripKernels, ReportsWhichKernelsRun) {
   std::string names;
   for (const KernelInfo& info : SupportedKernels()) names += std::string(info.name) + " ";
   RecordProperty("kernels", names);
-  std::printf("kernels this CPU runs: %s(active: %s)\n", names.c_str(),
-              std::string(ActiveKernel().name).c_str());
+  std::printf("kernels this CPU runs: %s(active: %s)\n", names.c_str(), std::string(ActiveKernel().name).c_str());
 #if defined(QUELBIX_HAVE_X86_KERNELS)
   // The machine the project is tested on has all of them; say so when one is
   // missing rather than pass without having run it.
@@ -165,20 +166,20 @@ TEST(StripKernels, ChooseKernelTakesANameOrTheFastest) {
   const auto built = BuiltKernels();
   const std::string fastest(built.back().name);
   const std::vector<ChoiceCase> cases = {
-      {"", built.size(), fastest.c_str(), ""},
-      {"", 1, "scalar", ""},
-      {"scalar", built.size(), "scalar", ""},
-      {fastest.c_str(), built.size(), fastest.c_str(), ""},
-      {"mmx", built.size(), nullptr, "QUELBIX_KERNEL=mmx: no such strip kernel (there are: scalar"},
-      {"Scalar", built.size(), nullptr, "no such strip kernel"},
-      {"scalar ", built.size(), nullptr, "no such strip kernel"},
+    {"", built.size(), fastest.c_str(), ""},
+    {"", 1, "scalar", ""},
+    {"scalar", built.size(), "scalar", ""},
+    {fastest.c_str(), built.size(), fastest.c_str(), ""},
+    {"mmx", built.size(), nullptr, "QUELBIX_KERNEL=mmx: no such strip kernel (there are: scalar"},
+    {"Scalar", built.size(), nullptr, "no such strip kernel"},
+    {"scalar ", built.size(), nullptr, "no such strip kernel"},
 #if defined(QUELBIX_HAVE_X86_KERNELS)
-      {"avx2", 2, nullptr, "QUELBIX_KERNEL=avx2: this CPU cannot run that strip kernel (it runs: scalar ssse3)"},
-      {"ssse3", 2, "ssse3", ""},
+    {"avx2", 2, nullptr, "QUELBIX_KERNEL=avx2: this CPU cannot run that strip kernel (it runs: scalar ssse3)"},
+    {"ssse3", 2, "ssse3", ""},
 #endif
 #if defined(QUELBIX_HAVE_NEON_KERNELS)
-      {"neon", 1, nullptr, "QUELBIX_KERNEL=neon: this CPU cannot run that strip kernel (it runs: scalar)"},
-      {"neon", 2, "neon", ""},
+    {"neon", 1, nullptr, "QUELBIX_KERNEL=neon: this CPU cannot run that strip kernel (it runs: scalar)"},
+    {"neon", 2, "neon", ""},
 #endif
   };
   for (const ChoiceCase& c : cases) {
@@ -201,8 +202,7 @@ TEST(StripKernels, TheEnvironmentChoiceIsTheActiveKernel) {
   ASSERT_NE(choice.kernel, nullptr) << choice.error;
   EXPECT_EQ(&ActiveKernel(), choice.kernel);
   const char* forced = std::getenv("QUELBIX_KERNEL");
-  EXPECT_EQ(choice.kernel->name, forced && *forced ? std::string_view(forced)
-                                                   : SupportedKernels().back().name);
+  EXPECT_EQ(choice.kernel->name, forced && *forced ? std::string_view(forced) : SupportedKernels().back().name);
 }
 
 // QUELBIX_REQUIRE_KERNELS="ssse3 avx2 ..." (spaces or commas): on a machine
@@ -226,8 +226,7 @@ TEST(StripKernels, RequiredKernelsRunOnThisCpu) {
 
 // Separate buffers: same kept bytes and count as the scalar kernel, the input
 // untouched, nothing stored at or past out + n.
-void CheckSeparate(const KernelInfo& info, const Bytes& content, const CharTable& table,
-                   std::size_t misalign) {
+void CheckSeparate(const KernelInfo& info, const Bytes& content, const CharTable& table, std::size_t misalign) {
   const Bytes expected = testing::Filtered(content, table);
   constexpr std::size_t kGuard = 128;
   constexpr std::uint8_t kGuardByte = 0xA5;
@@ -238,8 +237,7 @@ void CheckSeparate(const KernelInfo& info, const Bytes& content, const CharTable
   std::uint8_t* out = out_storage.data() + (63 - misalign % 64);
   const std::size_t kept = info.strip(in, content.size(), out, table);
   ASSERT_EQ(kept, expected.size()) << info.name << " n=" << content.size();
-  ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out))
-      << info.name << " n=" << content.size();
+  ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out)) << info.name << " n=" << content.size();
   ASSERT_TRUE(std::equal(content.begin(), content.end(), in)) << info.name << " changed its input";
   for (std::size_t j = content.size(); j < content.size() + kGuard; ++j)
     ASSERT_EQ(out[j], kGuardByte) << info.name << " wrote past out + n at " << j;
@@ -248,8 +246,7 @@ void CheckSeparate(const KernelInfo& info, const Bytes& content, const CharTable
 }
 
 // In place: the kept bytes at the front, and nothing written past in + n.
-void CheckInPlace(const KernelInfo& info, const Bytes& content, const CharTable& table,
-                  std::size_t misalign) {
+void CheckInPlace(const KernelInfo& info, const Bytes& content, const CharTable& table, std::size_t misalign) {
   const Bytes expected = testing::Filtered(content, table);
   constexpr std::size_t kGuard = 128;
   Bytes storage(content.size() + 64 + kGuard, 0xA5);
@@ -257,8 +254,7 @@ void CheckInPlace(const KernelInfo& info, const Bytes& content, const CharTable&
   std::uint8_t* block = storage.data() + misalign;
   const std::size_t kept = info.strip(block, content.size(), block, table);
   ASSERT_EQ(kept, expected.size()) << info.name << " n=" << content.size();
-  ASSERT_TRUE(std::equal(expected.begin(), expected.end(), block))
-      << info.name << " n=" << content.size();
+  ASSERT_TRUE(std::equal(expected.begin(), expected.end(), block)) << info.name << " n=" << content.size();
   for (std::size_t j = content.size(); j < content.size() + kGuard; ++j)
     ASSERT_EQ(block[j], 0xA5) << info.name << " wrote past in + n";
 }
@@ -343,8 +339,7 @@ std::vector<BoundaryCase> BoundaryCases(std::size_t block) {
   cases.push_back({"kept nothing in the middle block", gap});
 
   Bytes whole_first(2 * block + 1);
-  for (std::size_t j = 0; j < whole_first.size(); ++j)
-    whole_first[j] = static_cast<std::uint8_t>('a' + j % 26);
+  for (std::size_t j = 0; j < whole_first.size(); ++j) whole_first[j] = static_cast<std::uint8_t>('a' + j % 26);
   whole_first[block + 5] = 0x01;
   whole_first[2 * block] = 0xff;
   cases.push_back({"first block kept whole", whole_first});
@@ -371,8 +366,7 @@ TEST(StripPassBlocks, BoundariesWithEveryKernel) {
   for (std::size_t block : BlockSizes()) {
     for (const BoundaryCase& c : BoundaryCases(block)) {
       for (const KernelInfo& info : SupportedKernels()) {
-        SCOPED_TRACE("block " + std::to_string(block) + ", " + c.name + ", " +
-                     std::string(info.name));
+        SCOPED_TRACE("block " + std::to_string(block) + ", " + c.name + ", " + std::string(info.name));
         MemoryTarget target(c.content);
         StripOptions options(info);
         options.block_size = block;
@@ -395,8 +389,7 @@ TEST(StripFileBlocks, BoundariesOnRealFilesWithEveryKernel) {
   for (std::size_t block : BlockSizes()) {
     for (const BoundaryCase& c : BoundaryCases(block)) {
       for (const KernelInfo& info : SupportedKernels()) {
-        SCOPED_TRACE("block " + std::to_string(block) + ", " + c.name + ", " +
-                     std::string(info.name));
+        SCOPED_TRACE("block " + std::to_string(block) + ", " + c.name + ", " + std::string(info.name));
         WriteFile(path, c.content);
         StripOptions options(info);
         options.block_size = block;

@@ -12,13 +12,13 @@
 #include <string_view>
 #include <thread>
 
-#include "settings/char_table.h"
-#include "strip/kernels/kernel_table.h"
-#include "strip/strip_file.h"
-#include "strip/pass/stopped_pass_message.h"
-#include "strip/earlier_strip.h"
 #include "platform/stop_signals.h"
 #include "platform/thread_signals.h"
+#include "settings/char_table.h"
+#include "strip/earlier_strip.h"
+#include "strip/kernels/kernel_table.h"
+#include "strip/pass/stopped_pass_message.h"
+#include "strip/strip_file.h"
 #include "tests/support/memory_target.h"
 #include "tests/support/reported_layout.h"
 #include "tests/support/temp_dir.h"
@@ -27,8 +27,8 @@ namespace quelbix {
 namespace {
 
 using testing::Bytes;
-using testing::MemoryTarget;
 using testing::Filtered;
+using testing::MemoryTarget;
 using testing::RandomBytes;
 using testing::Slice;
 
@@ -74,13 +74,13 @@ TEST_P(StripShapeTest, KeepsExactlyTheAllowedBytesInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Shapes, StripShapeTest,
     ::testing::Values(
-        ShapeCase{"empty", {}}, ShapeCase{"all_allowed", Bytes(5000, 'x')},
-        ShapeCase{"all_dropped", Bytes(5000, 0)}, ShapeCase{"one_block", testing::TextWithDrops(kBlock, 1)},
+        ShapeCase{"empty", {}}, ShapeCase{"all_allowed", Bytes(5000, 'x')}, ShapeCase{"all_dropped", Bytes(5000, 0)},
+        ShapeCase{"one_block", testing::TextWithDrops(kBlock, 1)},
         ShapeCase{"block_minus_one", testing::TextWithDrops(kBlock - 1, 2)},
         ShapeCase{"block_plus_one_kept_last", Concat({testing::TextWithDrops(kBlock, 3), Bytes{'z'}})},
         ShapeCase{"block_plus_one_dropped_last", Concat({testing::TextWithDrops(kBlock, 4), Bytes{0xff}})},
-        ShapeCase{"nothing_kept_between_two_blocks",
-                  Concat({testing::TextWithDrops(kBlock, 5), Bytes(kBlock, 0x80), testing::TextWithDrops(kBlock + 7, 6)})},
+        ShapeCase{"nothing_kept_between_two_blocks", Concat({testing::TextWithDrops(kBlock, 5), Bytes(kBlock, 0x80),
+                                                             testing::TextWithDrops(kBlock + 7, 6)})},
         ShapeCase{"all_kept_then_dropped", Concat({Bytes(kBlock, 'a'), Bytes(3, 0), Bytes(kBlock, 'b')})}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -96,8 +96,7 @@ TEST(StripPassTest, EveryNonZeroEntryKeepsItsByte) {
 }
 
 // The layout the report gives holds, and a rerun finishes the job.
-void ExpectLayoutHolds(const Bytes& original, const Bytes& result, const PassReport& report,
-                       const CharTable& table) {
+void ExpectLayoutHolds(const Bytes& original, const Bytes& result, const PassReport& report, const CharTable& table) {
   testing::ExpectFileHoldsLayout(original, result, report.layout, table);
   if (!report.changed) {
     EXPECT_EQ(result, original);
@@ -127,8 +126,8 @@ struct FaultCase {
 };
 
 const Bytes& FaultContent() {
-  static const Bytes content =
-      Concat({testing::TextWithDrops(kBlock, 11), Bytes(100, 0), testing::TextWithDrops(3 * kBlock + 5, 12), Bytes(kBlock, 'k')});
+  static const Bytes content = Concat({testing::TextWithDrops(kBlock, 11), Bytes(100, 0),
+                                       testing::TextWithDrops(3 * kBlock + 5, 12), Bytes(kBlock, 'k')});
   return content;
 }
 
@@ -159,10 +158,9 @@ TEST_P(PassFaultTest, KeepsTheAllowedBytesWhereverItLands) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, PassFaultTest,
     ::testing::Values(
-        FaultCase{"read_once", [](MemoryTarget& t, int call) { t.fail_read_at = call; },
+        FaultCase{"read_once", [](MemoryTarget& t, int call) { t.fail_read_at = call; }, GapState::kClosed},
+        FaultCase{"write_once_half_done", [](MemoryTarget& t, int call) { t.fail_writes_from = call; },
                   GapState::kClosed},
-        FaultCase{"write_once_half_done",
-                  [](MemoryTarget& t, int call) { t.fail_writes_from = call; }, GapState::kClosed},
         // The rest cannot be read past the bad spot: the gap is punched out.
         FaultCase{"unreadable_spot",
                   [](MemoryTarget& t, int call) {
@@ -172,9 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                   GapState::kFilled},
         // Without punching, the gap is overwritten with a dropped value.
         FaultCase{"unreadable_spot_no_punch",
-                  [](MemoryTarget& t, int call) {
-                    t.bad_offset = static_cast<std::int64_t>(call) * kBlock + 7;
-                  },
+                  [](MemoryTarget& t, int call) { t.bad_offset = static_cast<std::int64_t>(call) * kBlock + 7; },
                   GapState::kFilled},
         // Every write from there on fails half way: only a punched hole helps.
         FaultCase{"writes_keep_failing",
@@ -295,12 +291,10 @@ TEST(StripPassTest, ASignalStopsThePassAtABlockAndClosesTheGap) {
   platform::StopSignals::Clear();
   ASSERT_EQ(report.status, PassStatus::kStopped);
   EXPECT_EQ(report.signal_number, SIGTERM);
-  EXPECT_EQ(report.layout.next_to_read, 3 * kBlock)
-      << "the block being read when the signal came is finished";
+  EXPECT_EQ(report.layout.next_to_read, 3 * kBlock) << "the block being read when the signal came is finished";
   EXPECT_EQ(report.layout.gap, GapState::kClosed);
   const Bytes rest(content.begin() + 3 * kBlock, content.end());
-  EXPECT_EQ(target.content(),
-            Concat({Filtered(Bytes(content.begin(), content.begin() + 3 * kBlock), table), rest}));
+  EXPECT_EQ(target.content(), Concat({Filtered(Bytes(content.begin(), content.begin() + 3 * kBlock), table), rest}));
 }
 
 // Reading ahead, the signal comes while an earlier block is being written:
@@ -393,8 +387,7 @@ TEST(StripPassTest, ASignalDuringTheRepairIsNamed) {
   target.fail_writes_from = 0;
   target.raise_at_read = 2;
   // Read in turn, so that the signal comes after the failed write.
-  const PassReport report =
-      Pass(target, DefaultSet(), kBlock, &platform::StopSignals::Request(), Reads::kInTurn);
+  const PassReport report = Pass(target, DefaultSet(), kBlock, &platform::StopSignals::Request(), Reads::kInTurn);
   platform::StopSignals::Clear();
   EXPECT_STREQ(report.failed_call, "write");
   EXPECT_EQ(report.signal_number, SIGTERM);
@@ -500,8 +493,7 @@ struct UnopenableCase {
   friend void PrintTo(const UnopenableCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class StripUnopenableTest : public StripFileTest,
-                            public ::testing::WithParamInterface<UnopenableCase> {};
+class StripUnopenableTest : public StripFileTest, public ::testing::WithParamInterface<UnopenableCase> {};
 
 TEST_P(StripUnopenableTest, RefusesWithoutCreatingOrBlocking) {
   const std::string path = dir_ / "target";

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <thread>
 
-#include "strip/kernels/block_kernels.h"
-#include "strip/reading/read_ahead.h"
-#include "strip/reading/hole_cursor.h"
 #include "settings/char_table.h"
+#include "strip/kernels/block_kernels.h"
+#include "strip/reading/hole_cursor.h"
+#include "strip/reading/read_ahead.h"
 #include "tests/support/memory_target.h"
 #include "tests/support/temp_dir.h"
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "strip/reading/block_source.h"
-#include "strip/kernels/kernel_table.h"
-#include "strip/reading/hole_cursor.h"
-#include "strip/pass/strip_pass.h"
 #include "platform/stop_signals.h"
 #include "settings/char_table.h"
+#include "strip/kernels/kernel_table.h"
+#include "strip/pass/strip_pass.h"
+#include "strip/reading/block_source.h"
+#include "strip/reading/hole_cursor.h"
 #include "tests/support/memory_target.h"
 #include "tests/support/temp_dir.h"
 
@@ -155,8 +155,9 @@ constexpr std::uint64_t kLongHoleAt = 3 << 19;
 TEST_P(ReadPieceTest, ReadsShortHolesWithTheDataAndStopsAtLongOnes) {
   const PieceCase& c = GetParam();
   const std::uint64_t size = 4 << 20;
-  HoleTarget file(size, {{4096, 8192}, {12288, 49152}, {kLongHoleAt, kLongHoleAt + (128 << 10)},
-                         {(3 << 20) - 4096, (3 << 20) + 4096}});
+  HoleTarget file(
+      size,
+      {{4096, 8192}, {12288, 49152}, {kLongHoleAt, kLongHoleAt + (128 << 10)}, {(3 << 20) - 4096, (3 << 20) + 4096}});
   HoleCursorResult opened = OpenHoles(file, size, kShortestHoleToSkip);
   testing::Bytes buffer(64 << 10);
   // From the file's start on, as the pass reads, up to the piece asked for.
@@ -201,7 +202,8 @@ class PunchingHoleTarget : public HoleTarget {
 // The ranges punched are exactly those expected, in order.
 void ExpectPunches(const PunchingHoleTarget& file, const std::vector<ByteRange>& expected, const std::string& context) {
   std::string punched;
-  for (const ByteRange& range : file.punched) punched += " " + std::to_string(range.begin) + "-" + std::to_string(range.end);
+  for (const ByteRange& range : file.punched)
+    punched += " " + std::to_string(range.begin) + "-" + std::to_string(range.end);
   ASSERT_EQ(file.punched.size(), expected.size()) << context << "; punched:" << punched;
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(file.punched[i].begin, expected[i].begin) << punched;
@@ -249,9 +251,9 @@ TEST(SparsePassTest, BytesWrittenIntoAHoleMeanwhileAreKept) {
   constexpr std::uint64_t kBlock = 4096;
   testing::Bytes original(kBlock, 0x01);
   original.resize(3 * kBlock, 'a');
-  original.resize(4 * kBlock, 0);      // a hole
+  original.resize(4 * kBlock, 0);  // a hole
   original.resize(6 * kBlock, 'b');
-  original.resize(7 * kBlock, 'w');    // a hole, written into meanwhile
+  original.resize(7 * kBlock, 'w');  // a hole, written into meanwhile
   original.resize(8 * kBlock, 'c');
   PunchingHoleTarget file(original, {{3 * kBlock, 4 * kBlock}, {6 * kBlock, 7 * kBlock}});
   file.can_punch = true;

@@ -6,12 +6,12 @@
 
 #include <csignal>
 
+#include "platform/stop_signals.h"
+#include "settings/char_table.h"
+#include "strip/earlier_strip.h"
 #include "strip/kernels/kernel_table.h"
 #include "strip/pass/strip_pass.h"
 #include "strip/record/progress_record.h"
-#include "strip/earlier_strip.h"
-#include "platform/stop_signals.h"
-#include "settings/char_table.h"
 #include "tests/support/memory_target.h"
 #include "tests/support/text_like.h"
 
@@ -206,7 +206,8 @@ TEST(StripRecordTest, ARecordWithItsCopyOutsideTheAreasIsRefused) {
       {"copy inside the file", [](StripRecord& r) { r.copy_at = 0; }},
       {"copy far past the end", [](StripRecord& r) { r.copy_at = std::uint64_t{1} << 40; }},
       {"areas larger than the file", [](StripRecord& r) { r.copy_area_bytes = r.original_length + 1; }},
-      {"a length that overflows", [](StripRecord& r) {
+      {"a length that overflows",
+       [](StripRecord& r) {
          r.original_length = ~std::uint64_t{0} - 10;
          r.copy_at = r.original_length;
        }},
