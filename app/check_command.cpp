@@ -60,7 +60,7 @@ std::optional<CharTable> CheckedSet(const CommandLine& line, int& status) {
 }  // namespace
 
 int RunCheck(const CommandLine& line) {
-  const KernelInfo* kernel = KernelOfRun();
+  const KernelInfo* kernel = KernelOrMessage();
   if (kernel == nullptr) return kCheckTrouble;
   int status = kCheckClean;
   const std::optional<CharTable> set = CheckedSet(line, status);

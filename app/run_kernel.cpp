@@ -11,8 +11,8 @@
 
 namespace quelbix {
 
-const KernelInfo* KernelOfRun() {
-  const KernelChoice& choice = KernelFromEnvironment();
+const KernelInfo* KernelOrMessage() {
+  const KernelChoice& choice = KernelOfRun();
   if (choice.kernel == nullptr) std::fprintf(stderr, "quelbix: %s\n", choice.error.c_str());
   return choice.kernel;
 }

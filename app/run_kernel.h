@@ -8,10 +8,10 @@
 
 namespace quelbix {
 
-// The kernel $QUELBIX_KERNEL names, or, unset or empty, the fastest this CPU
-// runs. A name that this build or CPU lacks is reported on stderr in one
-// line, the same for every command, and gives null.
-const KernelInfo* KernelOfRun();
+// The run's kernel (KernelOfRun), or null when $QUELBIX_KERNEL names one that
+// this build or CPU lacks, after one line on stderr that is the same for
+// every command.
+const KernelInfo* KernelOrMessage();
 
 // Whether each pass reads ahead on a second thread: not when
 // $QUELBIX_READ_AHEAD is 0 (to compare the two, or where threads are

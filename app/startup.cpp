@@ -97,7 +97,7 @@ bool MayShowEditor(const CommandLine& line) {
 int StripOrEdit(const CommandLine& line) {
   // A kernel this build or CPU lacks stops the strip before it takes the
   // lock or opens any file.
-  const KernelInfo* kernel = line.files.empty() ? nullptr : KernelOfRun();
+  const KernelInfo* kernel = line.files.empty() ? nullptr : KernelOrMessage();
   if (!line.files.empty() && kernel == nullptr) return kExitFailure;
   std::optional<CharTable> kept;
   if (line.keep && !(kept = KeptSet(*line.keep))) return kExitUsage;

@@ -160,7 +160,7 @@ void BenchSetup::PrintHeader() const {
                     : "fresh and page-cached (not synced)");
   std::printf("  page-cached comparisons in %s: %s\n", memory_.path().c_str(), memory_.description().c_str());
   std::printf("  quelbix: %s (kernel %s, block %zu KiB)\n", options_.quelbix.c_str(),
-              std::string(ActiveKernel().name).c_str(), kDefaultBlockSize >> 10);
+              std::string(KernelOfRun().Required().name).c_str(), kDefaultBlockSize >> 10);
   std::printf("  QUELBIX_SETTINGS_DIR=%s (empty: default set), XDG_RUNTIME_DIR=%s\n\n", config_folder_.path().c_str(),
               runtime_folder_.path().c_str());
   std::fflush(stdout);

@@ -55,7 +55,7 @@ void SweepBlockSizes(const BenchSetup& setup) {
     std::printf(" %13s %13s %7s", ("strip " + s.name.substr(0, 6)).c_str(), ("rewrite " + s.name.substr(0, 6)).c_str(),
                 "ratio");
   std::printf("\n");
-  const KernelInfo& active = ActiveKernel();
+  const KernelInfo& active = KernelOfRun().Required();
   for (std::size_t block : {std::size_t{64} << 10, std::size_t{128} << 10, std::size_t{256} << 10,
                             std::size_t{512} << 10, kMiB, 2 * kMiB, 4 * kMiB}) {
     std::printf("%6zu KiB", block >> 10);

@@ -135,18 +135,17 @@ KernelChoice ChooseKernel(std::string_view name, std::span<const KernelInfo> sup
   return {nullptr, error.append(")")};
 }
 
-const KernelChoice& KernelFromEnvironment() {
+const KernelInfo& KernelChoice::Required() const {
+  if (!kernel) throw KernelChoiceError(error);
+  return *kernel;
+}
+
+const KernelChoice& KernelOfRun() {
   static const KernelChoice choice = [] {
     const char* name = std::getenv("QUELBIX_KERNEL");
     return ChooseKernel(name ? name : "", SupportedKernels());
   }();
   return choice;
-}
-
-const KernelInfo& ActiveKernel() {
-  const KernelChoice& choice = KernelFromEnvironment();
-  if (!choice.kernel) throw KernelChoiceError(choice.error);
-  return *choice.kernel;
 }
 
 }  // namespace quelbix

@@ -27,28 +27,27 @@ std::span<const KernelInfo> SupportedKernels();
 // The kernel of that name if this CPU runs it, else null (benchmarks, tests).
 const KernelInfo* FindKernel(std::string_view name);
 
+class KernelChoiceError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // A kernel picked by name, or why none could be.
 struct KernelChoice {
   const KernelInfo* kernel = nullptr;
   std::string error;  // set when kernel is null
+
+  // The kernel; throws KernelChoiceError with the error when there is none.
+  const KernelInfo& Required() const;
 };
 
 // An empty name picks the last (fastest) of supported; any other name must be
 // a built kernel that is among supported.
 KernelChoice ChooseKernel(std::string_view name, std::span<const KernelInfo> supported);
 
-// ChooseKernel of $QUELBIX_KERNEL (unset or empty: the fastest) against this
-// CPU, read once.
-const KernelChoice& KernelFromEnvironment();
-
-class KernelChoiceError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// The kernel the strip uses: KernelFromEnvironment()'s. Throws
-// KernelChoiceError when $QUELBIX_KERNEL names no kernel this CPU runs; the
-// strip run checks that before it opens anything.
-const KernelInfo& ActiveKernel();
+// The kernel of this run, for the program, its tests and the benchmark
+// alike: ChooseKernel of $QUELBIX_KERNEL (unset or empty: the fastest)
+// against this CPU, read once.
+const KernelChoice& KernelOfRun();
 
 }  // namespace quelbix

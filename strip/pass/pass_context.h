@@ -3,6 +3,7 @@
 // What the pass and its repair work with.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -31,6 +32,11 @@ struct PassContext {
   bool StopRequestedAlready() const { return options.stop != nullptr && options.stop->Requested(); }
   // A second signal: the user wants out now, not a tidy finish.
   bool StopAtOnce() const { return options.stop != nullptr && options.stop->Urgent(); }
+  // The allowed bytes of in, in order, to out (room for in.size() bytes), by
+  // the run's kernel; returns how many.
+  std::size_t Strip(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const {
+    return options.kernel.strip(in.data(), in.size(), out.data(), table);
+  }
   // The end of the original: what lies beyond it is the pass's own copy.
   std::uint64_t end() const { return pre.size; }
   // Another program made the file shorter than the pass found it, length

@@ -134,7 +134,7 @@ bool PutKept(const PassContext& pass, std::span<const std::uint8_t> block, std::
 // The blocks of the pass, front to back, from where the layout stands.
 // Returns true when it read to the end of the file, false when a stop or a
 // failure ended it first.
-bool StripBlocks(const PassContext& pass, StripKernel kernel, BlockSource& source, std::span<std::uint8_t> kept) {
+bool StripBlocks(const PassContext& pass, BlockSource& source, std::span<std::uint8_t> kept) {
   FileLayout& at = pass.report.layout;
   Writeback writeback(pass.target, pass.options.writeback_bytes);
   ProgressReporter progress(pass.options, pass.end());
@@ -165,8 +165,7 @@ bool StripBlocks(const PassContext& pass, StripKernel kernel, BlockSource& sourc
     // The kept bytes lie aligned as the write position is: a copy that is
     // not aligned alike runs several times slower in the kernel.
     const std::span<std::uint8_t> out = kept.subspan(platform::WriteStart(at.stripped_end), block.size());
-    const std::size_t count =
-        piece.kept ? CopyKept(*piece.kept, out) : kernel(block.data(), block.size(), out.data(), pass.table);
+    const std::size_t count = piece.kept ? CopyKept(*piece.kept, out) : pass.Strip(block, out);
     // Until something has been dropped, a fully kept block already stands
     // where it belongs.
     const bool in_place = at.stripped_end == at.next_to_read && count == block.size();
@@ -189,24 +188,25 @@ bool StripBlocks(const PassContext& pass, StripKernel kernel, BlockSource& sourc
 // the reader's help took a fifth off the time (in memory, random and
 // text-like bytes). With a vector kernel the pass waits for its writes, and
 // the same help made it slower.
-ReadAhead::Filter ReaderFilter(const PassContext& pass, StripKernel kernel) {
+ReadAhead::Filter ReaderFilter(const PassContext& pass) {
+  const StripKernel kernel = pass.options.kernel.strip;
   return {kernel == &StripBlockScalar ? kernel : nullptr, &pass.table};
 }
 
 // Reads ahead on a second thread where the file has more than one block to
 // read and a thread can be had; else the pass reads each block itself.
-bool StripBlocksReadingAhead(const PassContext& pass, StripKernel kernel, std::span<std::uint8_t> kept) {
+bool StripBlocksReadingAhead(const PassContext& pass, std::span<std::uint8_t> kept) {
   const ByteRange rest{pass.report.layout.next_to_read, pass.end()};
   if (pass.options.read_ahead && rest.size() > pass.buffer.size()) {
     std::optional<ReadAhead> ahead;
     try {
-      ahead.emplace(pass.target, pass.pre.holes, rest, pass.buffer.size(), ReaderFilter(pass, kernel));
+      ahead.emplace(pass.target, pass.pre.holes, rest, pass.buffer.size(), ReaderFilter(pass));
     } catch (const std::system_error&) {
     }
-    if (ahead) return StripBlocks(pass, kernel, *ahead, kept);
+    if (ahead) return StripBlocks(pass, *ahead, kept);
   }
   DirectReads direct(pass.target, pass.pre.holes, pass.end(), pass.buffer);
-  return StripBlocks(pass, kernel, direct, kept);
+  return StripBlocks(pass, direct, kept);
 }
 
 // After the last block: the cut, with the kept bytes on the disk before it
@@ -243,12 +243,12 @@ bool FinishPass(const PassContext& pass) {
 }
 
 // The pass from where the layout stands, then the repair where it stops.
-void RunPass(const PassContext& pass, StripKernel kernel) {
+void RunPass(const PassContext& pass) {
   // The block stays as read beside its kept bytes: a write that fails half
   // way needs it to tell which of its bytes are still in place.
   const platform::IoBuffer kept(pass.buffer.size() + platform::kCopyAlignment);
   // The reader, if any, has stopped before the cut or the repair.
-  if (!StripBlocksReadingAhead(pass, kernel, kept.span()) || !FinishPass(pass)) RepairAfterStop(pass);
+  if (!StripBlocksReadingAhead(pass, kept.span()) || !FinishPass(pass)) RepairAfterStop(pass);
   // Also a signal that came during the repair is named.
   if (pass.StopRequested()) pass.report.signal_number = pass.options.stop->signal_number;
 }
@@ -295,7 +295,7 @@ PassReport FinishWholeResult(StripTarget& target, const StripRecord& record) {
 // A file read in one block whose result fits in the record: the record holds
 // the result, so the write and the cut need one sync between them, not one
 // before the cut too. Returns false when the file is not such a file.
-bool StripSmallFile(const PassContext& pass, StripKernel kernel) {
+bool StripSmallFile(const PassContext& pass) {
   // Larger files rarely keep so little, and the pass would read them again.
   constexpr std::uint64_t kSmallFileBytes = 4096;
   if (pass.pre.size > std::min<std::uint64_t>(pass.buffer.size(), kSmallFileBytes) || pass.pre.holes.any() ||
@@ -304,7 +304,7 @@ bool StripSmallFile(const PassContext& pass, StripKernel kernel) {
   const platform::IoResult got = pass.target.ReadAt(pass.buffer.data(), pass.pre.size, 0);
   if (!got.ok() || got.bytes != pass.pre.size) return false;
   std::vector<std::uint8_t> kept(got.bytes);
-  const std::size_t count = kernel(pass.buffer.data(), got.bytes, kept.data(), pass.table);
+  const std::size_t count = pass.Strip(pass.buffer.first(got.bytes), kept);
   if (count > kInlineCopyBytes) return false;
   FileLayout& at = pass.report.layout;
   at = {.stripped_end = count, .next_to_read = got.bytes, .length = got.bytes};
@@ -336,7 +336,7 @@ PassReport StripPass(StripTarget& target, const CharTable& table, const StripOpt
   const platform::IoBuffer block(size);
   StripJournal journal(target, table, pre.size, pre.copy_area_bytes, pre.durable);
   const PassContext pass{target, table, options, pre, block.span(), journal, report};
-  if (!StripSmallFile(pass, options.kernel.strip)) RunPass(pass, options.kernel.strip);
+  if (!StripSmallFile(pass)) RunPass(pass);
   return report;
 }
 
@@ -366,7 +366,7 @@ PassReport ResumePass(StripTarget& target, const StripRecord& record, const Stri
     return report;
   }
   if (record.stage == RecordStage::kStripping) {
-    RunPass(pass, options.kernel.strip);
+    RunPass(pass);
   } else {
     report.status = PassStatus::kDone;
     RepairAfterStop(pass);

@@ -56,7 +56,7 @@ class CheckFileTest : public ::testing::Test {
       EXPECT_EQ(report.not_allowed, scalar.not_allowed) << info.name;
       EXPECT_EQ(report.first_offset, scalar.first_offset) << info.name;
     }
-    return CheckFile(path.c_str(), table, ActiveKernel());
+    return CheckFile(path.c_str(), table, KernelOfRun().Required());
   }
   testing::TempDir dir_;
 };
@@ -95,8 +95,8 @@ TEST_F(CheckFileTest, CleanAndEmptyFilesHoldNothing) {
 }
 
 TEST_F(CheckFileTest, AFileThatCannotBeReadGivesItsError) {
-  EXPECT_EQ(CheckFile((dir_ / "missing").c_str(), DefaultSet(), ActiveKernel()).error, ENOENT);
-  EXPECT_EQ(CheckFile(dir_.path().c_str(), DefaultSet(), ActiveKernel()).error, EISDIR);
+  EXPECT_EQ(CheckFile((dir_ / "missing").c_str(), DefaultSet(), KernelOfRun().Required()).error, ENOENT);
+  EXPECT_EQ(CheckFile(dir_.path().c_str(), DefaultSet(), KernelOfRun().Required()).error, EISDIR);
 }
 
 }  // namespace

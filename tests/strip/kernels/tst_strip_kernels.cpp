@@ -99,7 +99,7 @@ TEST(StripKernels, ScalarIsListedFirstAndActiveIsSupported) {
   ASSERT_FALSE(kernels.empty());
   EXPECT_EQ(kernels.front().name, "scalar");
   EXPECT_EQ(kernels.front().strip, &StripBlockScalar);
-  EXPECT_EQ(&ActiveKernel(), &kernels.back());
+  EXPECT_EQ(&KernelOfRun().Required(), &kernels.back());
   for (const KernelInfo& info : kernels) EXPECT_EQ(FindKernel(info.name), &info);
   EXPECT_EQ(FindKernel("no such kernel"), nullptr);
 }
@@ -108,7 +108,8 @@ TEST(StripKernels, ReportsWhichKernelsRun) {
   std::string names;
   for (const KernelInfo& info : SupportedKernels()) names += std::string(info.name) + " ";
   RecordProperty("kernels", names);
-  std::printf("kernels this CPU runs: %s(active: %s)\n", names.c_str(), std::string(ActiveKernel().name).c_str());
+  std::printf("kernels this CPU runs: %s(active: %s)\n", names.c_str(),
+              std::string(KernelOfRun().Required().name).c_str());
 #if defined(QUELBIX_HAVE_X86_KERNELS)
   // The machine the project is tested on has all of them; say so when one is
   // missing rather than pass without having run it.
@@ -197,12 +198,21 @@ TEST(StripKernels, ChooseKernelTakesANameOrTheFastest) {
 }
 
 // Unset in the environment of these tests, QUELBIX_KERNEL leaves the fastest.
-TEST(StripKernels, TheEnvironmentChoiceIsTheActiveKernel) {
-  const KernelChoice& choice = KernelFromEnvironment();
+TEST(StripKernels, TheRunsKernelIsTheEnvironmentsChoice) {
+  const KernelChoice& choice = KernelOfRun();
   ASSERT_NE(choice.kernel, nullptr) << choice.error;
-  EXPECT_EQ(&ActiveKernel(), choice.kernel);
   const char* forced = std::getenv("QUELBIX_KERNEL");
   EXPECT_EQ(choice.kernel->name, forced && *forced ? std::string_view(forced) : SupportedKernels().back().name);
+}
+
+TEST(StripKernels, RequiringAFailedChoiceThrowsItsError) {
+  const KernelChoice choice = ChooseKernel("no such kernel", SupportedKernels());
+  try {
+    choice.Required();
+    FAIL() << "no exception";
+  } catch (const KernelChoiceError& error) {
+    EXPECT_EQ(error.what(), choice.error);
+  }
 }
 
 // QUELBIX_REQUIRE_KERNELS="ssse3 avx2 ..." (spaces or commas): on a machine
@@ -410,7 +420,7 @@ TEST(StripFileBlocks, DispatchedKernelAndDefaultBlockOnSmallAndEmptyFiles) {
     SCOPED_TRACE(size);
     const Bytes content = TextBytes(rng, static_cast<std::size_t>(size));
     WriteFile(path, content);
-    const StripOutcome outcome = StripFile(path.c_str(), table, StripOptions(ActiveKernel()));
+    const StripOutcome outcome = StripFile(path.c_str(), table, StripOptions(KernelOfRun().Required()));
     ASSERT_EQ(outcome.status, StripStatus::kStripped) << outcome.message;
     ASSERT_EQ(ReadFile(path), testing::Filtered(content, table));
   }

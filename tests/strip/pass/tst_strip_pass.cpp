@@ -38,7 +38,7 @@ enum class Reads { kAhead, kInTurn };
 
 PassReport Pass(StripTarget& target, const CharTable& table, std::size_t block = kBlock,
                 const platform::StopRequest* stop = nullptr, Reads reads = Reads::kAhead) {
-  StripOptions options(ActiveKernel());
+  StripOptions options(KernelOfRun().Required());
   options.block_size = block;
   options.stop = stop;
   options.read_ahead = reads == Reads::kAhead;
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
 // What a run that left a record leaves the next one: it finishes exactly.
 void ExpectNextRunFinishes(MemoryTarget& target, const Bytes& original, const CharTable& table) {
   ASSERT_FALSE(target.record().empty());
-  StripOptions options(ActiveKernel());
+  StripOptions options(KernelOfRun().Required());
   options.block_size = kBlock;
   const EarlierStrip earlier = FinishEarlierStrip(target, options);
   ASSERT_EQ(earlier.found, EarlierStrip::Found::kFinished);
@@ -207,7 +207,7 @@ TEST(StripPassTest, WritesThatTrailTheReadsNeedARecordOnlyEveryCopyArea) {
   const Bytes content = Concat({Bytes(kGap, 0x01), Bytes(4 << 20, 'a'), Bytes(kBlock, 0x02), Bytes(kBlock, 'b')});
   const CharTable table = DefaultSet();
   MemoryTarget target(content);
-  StripOptions options(ActiveKernel());
+  StripOptions options(KernelOfRun().Required());
   options.block_size = kBlock;
   options.copy_area_bytes = kCopyArea;
   options.durable_copy_area_bytes = kCopyArea;
@@ -460,7 +460,7 @@ class HugeTarget : public StripTarget {
 
 TEST(StripPassTest, PositionsPastFourGiBAreExact) {
   HugeTarget target;
-  StripOptions options(ActiveKernel());
+  StripOptions options(KernelOfRun().Required());
   options.block_size = 1 << 20;
   const PassReport report = StripPass(target, DefaultSet(), options);
   EXPECT_EQ(report.status, PassStatus::kDone);
@@ -472,7 +472,7 @@ TEST(StripPassTest, PositionsPastFourGiBAreExact) {
 class StripFileTest : public ::testing::Test {
  protected:
   StripOutcome Strip(const std::string& path) {
-    StripOptions options(ActiveKernel());
+    StripOptions options(KernelOfRun().Required());
     options.block_size = kBlock;
     return StripFile(path.c_str(), DefaultSet(), options);
   }

@@ -234,7 +234,7 @@ TEST(SparsePassTest, ShortHolesReadWithTheDataAreHolesAgainAtTheirNewPlace) {
   for (const bool read_ahead : {true, false}) {
     PunchingHoleTarget file(original, holes);
     file.can_punch = true;
-    StripOptions options(ActiveKernel());
+    StripOptions options(KernelOfRun().Required());
     options.block_size = 64 << 10;
     options.read_ahead = read_ahead;
     const PassReport report = StripPass(file, table, options);
@@ -259,7 +259,7 @@ TEST(SparsePassTest, BytesWrittenIntoAHoleMeanwhileAreKept) {
   file.can_punch = true;
   CharTable table = DefaultSet();
   table[0] = 1;
-  StripOptions options(ActiveKernel());
+  StripOptions options(KernelOfRun().Required());
   options.read_ahead = false;
   EXPECT_EQ(StripPass(file, table, options).status, PassStatus::kDone);
   EXPECT_EQ(file.content(), testing::Filtered(original, table));
@@ -291,7 +291,7 @@ TEST(SparsePassTest, TheRestMovedDownAfterAStopKeepsItsShortHoles) {
   PunchingHoleTarget file(original, holes);
   file.can_punch = true;
   file.raise_at_read = 2;
-  StripOptions options(ActiveKernel());
+  StripOptions options(KernelOfRun().Required());
   options.block_size = kBlock;
   options.read_ahead = false;
   options.stop = &platform::StopSignals::Request();

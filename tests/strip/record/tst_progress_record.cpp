@@ -26,7 +26,7 @@ using testing::MemoryTarget;
 constexpr std::size_t kBlock = 4096;
 
 StripOptions SmallBlocks(const platform::StopRequest* stop = nullptr) {
-  StripOptions options(ActiveKernel());
+  StripOptions options(KernelOfRun().Required());
   options.block_size = kBlock;
   options.copy_area_bytes = 2 * kBlock;
   options.durable_copy_area_bytes = 2 * kBlock;
