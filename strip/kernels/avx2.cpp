@@ -121,6 +121,33 @@ __attribute__((target(QUELBIX_AVX2_TARGET))) std::size_t StripBlockAvx2(const st
   return kept;
 }
 
+// The count: the same classification, with a popcount in place of the
+// compaction.
+__attribute__((target(QUELBIX_AVX2_TARGET))) std::size_t CountNotAllowedAvx2(const std::uint8_t* in, std::size_t n,
+                                                                             const CharTable& table) {
+  const strip_x86::NibbleBitmap bitmap = strip_x86::MakeNibbleBitmap(table);
+  const __m256i low = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bitmap.low)));
+  const __m256i high = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bitmap.high)));
+  const __m256i bit_of_high_nibble = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2,
+                                                      4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+  const __m256i low_nibbles = _mm256_set1_epi8(0x0f);
+  const __m256i top_bit = _mm256_set1_epi8(-128);
+  std::size_t allowed = 0;
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    // vpshufb yields 0 where the index has its top bit set, so each lookup
+    // answers only for its own half of the high nibbles.
+    const __m256i row =
+        _mm256_or_si256(_mm256_shuffle_epi8(low, x), _mm256_shuffle_epi8(high, _mm256_xor_si256(x, top_bit)));
+    const __m256i bit = _mm256_shuffle_epi8(bit_of_high_nibble, _mm256_and_si256(_mm256_srli_epi16(x, 4), low_nibbles));
+    const auto mask =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(row, bit), bit)));
+    allowed += static_cast<std::size_t>(_mm_popcnt_u32(mask));
+  }
+  return (i - allowed) + CountNotAllowedScalar(in + i, n - i, table);
+}
+
 }  // namespace quelbix
 
 #endif  // QUELBIX_HAVE_X86_KERNELS

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // Block kernels: copy the allowed bytes of a block, in order, and count them;
-// or count the bytes a block does not allow, storing nothing.
+// or count the bytes a block does not allow, storing nothing. Each
+// instruction set has one file with both (scalar.cpp, ssse3.cpp, avx2.cpp,
+// avx512vbmi2.cpp, neon.cpp); kernel_table.cpp lists them.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +26,7 @@ using CountKernel = std::size_t (*)(const std::uint8_t* in, std::size_t n, const
 
 // The portable reference every other kernel must agree with.
 std::size_t StripBlockScalar(const std::uint8_t* in, std::size_t n, std::uint8_t* out, const CharTable& table);
+std::size_t CountNotAllowedScalar(const std::uint8_t* in, std::size_t n, const CharTable& table);
 
 // The gates of the vector kernels: the x86-64 ones, then the arm64 one.
 #if defined(__x86_64__)
@@ -39,10 +42,13 @@ std::size_t StripBlockScalar(const std::uint8_t* in, std::size_t n, std::uint8_t
 // (SupportedKernels() lists those it has).
 // SSSE3: nibble lookup with pshufb, compaction by 8-byte shuffle table.
 std::size_t StripBlockSsse3(const std::uint8_t* in, std::size_t n, std::uint8_t* out, const CharTable& table);
+std::size_t CountNotAllowedSsse3(const std::uint8_t* in, std::size_t n, const CharTable& table);
 // AVX2 (+ POPCNT): the same on 32 bytes at a time.
 std::size_t StripBlockAvx2(const std::uint8_t* in, std::size_t n, std::uint8_t* out, const CharTable& table);
+std::size_t CountNotAllowedAvx2(const std::uint8_t* in, std::size_t n, const CharTable& table);
 // AVX-512 VBMI2 (+ VBMI, BW): vpermi2b lookup, vpcompressb compaction.
 std::size_t StripBlockAvx512Vbmi2(const std::uint8_t* in, std::size_t n, std::uint8_t* out, const CharTable& table);
+std::size_t CountNotAllowedAvx512Vbmi2(const std::uint8_t* in, std::size_t n, const CharTable& table);
 #endif
 
 // The NEON kernel, for arm64. Its target string names the CPU feature the
@@ -55,6 +61,7 @@ std::size_t StripBlockAvx512Vbmi2(const std::uint8_t* in, std::size_t n, std::ui
 // NEON: nibble lookup with tbl, compaction by 8-byte tbl from the shuffle
 // table, 32 bytes at a time.
 std::size_t StripBlockNeon(const std::uint8_t* in, std::size_t n, std::uint8_t* out, const CharTable& table);
+std::size_t CountNotAllowedNeon(const std::uint8_t* in, std::size_t n, const CharTable& table);
 #endif
 
 // One kernel built into the program: its name (as QUELBIX_KERNEL spells it),

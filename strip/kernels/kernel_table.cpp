@@ -10,8 +10,6 @@
 #include <sys/auxv.h>
 #endif
 
-#include "strip/kernels/count_kernel.h"
-
 namespace quelbix {
 
 namespace {

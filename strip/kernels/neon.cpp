@@ -9,7 +9,6 @@
 // stored as it is. Advanced SIMD is part of every arm64 CPU Debian runs on,
 // so the file needs no target attribute.
 #include "strip/kernels/block_kernels.h"
-#include "strip/kernels/count_kernel.h"
 
 #if defined(QUELBIX_HAVE_NEON_KERNELS)
 #include <arm_neon.h>

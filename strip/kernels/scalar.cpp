@@ -79,4 +79,20 @@ std::size_t StripBlockScalar(const std::uint8_t* in, std::size_t n, std::uint8_t
   return kept + StripBytes(in + i, n - i, out + kept, keep);
 }
 
+// The kept bytes summed into two running totals, 4 bytes each per 8: each
+// lookup folds into its add, and the two chains run side by side.
+std::size_t CountNotAllowedScalar(const std::uint8_t* in, std::size_t n, const CharTable& table) {
+  const KeepBits keep = MakeKeepBits(table);
+  std::size_t low = 0, high = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const std::uint8_t* b = in + i;
+    low += keep.of[b[0]] + keep.of[b[1]] + keep.of[b[2]] + keep.of[b[3]];
+    high += keep.of[b[4]] + keep.of[b[5]] + keep.of[b[6]] + keep.of[b[7]];
+  }
+  std::size_t allowed = low + high;
+  for (; i < n; ++i) allowed += keep.of[in[i]];
+  return n - allowed;
+}
+
 }  // namespace quelbix

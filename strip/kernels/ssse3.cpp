@@ -5,7 +5,6 @@
 // bytes from the 8-byte shuffle table, stored as two 8-byte halves.
 // Only the functions carry the target, so nothing shared is built for SSSE3.
 #include "strip/kernels/block_kernels.h"
-#include "strip/kernels/count_kernel.h"
 
 #if defined(QUELBIX_HAVE_X86_KERNELS)
 #include <immintrin.h>

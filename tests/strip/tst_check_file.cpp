@@ -7,7 +7,6 @@
 #include <string>
 
 #include "strip/check_file.h"
-#include "strip/kernels/count_kernel.h"
 #include "strip/kernels/kernel_table.h"
 #include "tests/support/temp_dir.h"
 

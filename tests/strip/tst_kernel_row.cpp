@@ -8,7 +8,6 @@
 #include <string>
 
 #include "strip/check_file.h"
-#include "strip/kernels/count_kernel.h"
 #include "strip/pass/strip_pass.h"
 #include "tests/support/memory_target.h"
 #include "tests/support/temp_dir.h"
