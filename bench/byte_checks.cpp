@@ -11,6 +11,7 @@
 #include "bench/bench_files.h"
 #include "bench/command_line.h"
 #include "bench/comparisons.h"
+#include "platform/quoted_name.h"
 
 namespace quelbix::bench {
 
@@ -33,8 +34,8 @@ bool StripRight(const BenchSetup& setup, const DataSet& set) {
 }
 
 bool TrRight(const BenchSetup& setup, const DataSet& set) {
-  const std::string script =
-      CommandLine({setup.options().tr, "-cd", TrSet()}) + " < " + Quoted(set.master) + " > " + Quoted(setup.TrOutput());
+  const std::string script = CommandLine({setup.options().tr, "-cd", TrSet()}) + " < " +
+                             platform::ShellWord(set.master) + " > " + platform::ShellWord(setup.TrOutput());
   return ShellRan(setup, script) && FileEquals(setup.TrOutput(), set.expected);
 }
 
@@ -54,8 +55,8 @@ bool CheckCounted(const BenchSetup& setup, const DataSet& set) {
 }
 
 bool StdinFilterRight(const BenchSetup& setup, const DataSet& set) {
-  const std::string script =
-      CommandLine({setup.options().quelbix, "-"}) + " < " + Quoted(set.master) + " > " + Quoted(setup.TrOutput());
+  const std::string script = CommandLine({setup.options().quelbix, "-"}) + " < " + platform::ShellWord(set.master) +
+                             " > " + platform::ShellWord(setup.TrOutput());
   return ShellRan(setup, script) && FileEquals(setup.TrOutput(), set.expected);
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // Command lines as hyperfine -N and sh split them back into words: each word
-// quoted where it needs it, so paths with spaces or quotes stay one word.
+// quoted where it needs it (platform::ShellWord), so paths with spaces or
+// quotes stay one word.
 #pragma once
 
 #include <string>
@@ -9,10 +10,7 @@
 
 namespace quelbix::bench {
 
-// word as one shell word: unchanged when it is plain, else in single quotes.
-std::string Quoted(const std::string& word);
-
-// The words, each quoted, joined by spaces.
+// The words, each a shell word, joined by spaces.
 std::string CommandLine(const std::vector<std::string>& words);
 
 }  // namespace quelbix::bench

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "bench/command_line.h"
+#include "platform/quoted_name.h"
 #include "strip/kernels/kernel_table.h"
 #include "strip/strip_file.h"
 
@@ -41,7 +42,8 @@ std::vector<std::string> RewriteWords(const Scene& s) {
 }
 std::vector<std::string> TrWords(const Scene& s) { return {s.setup.options().tr, "-cd", TrSet()}; }
 std::string TrToOutput(const Scene& s) {
-  return CommandLine(TrWords(s)) + " < " + Quoted(Work(s)) + " > " + Quoted(s.setup.TrOutput());
+  return CommandLine(TrWords(s)) + " < " + platform::ShellWord(Work(s)) + " > " +
+         platform::ShellWord(s.setup.TrOutput());
 }
 
 std::string Strip(const Scene& s) { return CommandLine(StripWords(s)); }

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 #include "platform/quoted_name.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace quelbix::platform {
@@ -67,6 +68,20 @@ void AppendHexEscape(std::string& out, std::uint8_t byte) {
   out += kDigits[byte & 15];
 }
 
+// A character inside single quotes: a quote ends them, is escaped, and
+// opens them again.
+void AppendQuoted(std::string& out, char c) {
+  if (c == '\'')
+    out += "'\\''";
+  else
+    out += c;
+}
+
+bool IsPlainInShell(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::string_view("_-./=:,+%@").find(c) != std::string_view::npos;
+}
+
 }  // namespace
 
 std::string EscapeControls(std::string_view text) {
@@ -103,10 +118,7 @@ std::string QuoteName(std::string_view name) {
     const auto byte = static_cast<std::uint8_t>(name[i]);
     if (byte >= 0x20 && byte < 0x7F) {
       open_quotes();
-      if (byte == '\'')
-        out += "'\\''";
-      else
-        out += static_cast<char>(byte);
+      AppendQuoted(out, static_cast<char>(byte));
       ++i;
       continue;
     }
@@ -135,6 +147,14 @@ std::string QuoteName(std::string_view name) {
     out += '\'';
   }
   if (in_quotes) out += '\'';
+  return out;
+}
+
+std::string ShellWord(std::string_view word) {
+  if (!word.empty() && std::all_of(word.begin(), word.end(), IsPlainInShell)) return std::string(word);
+  std::string out = "'";
+  for (char c : word) AppendQuoted(out, c);
+  out += '\'';
   return out;
 }
 

@@ -38,6 +38,24 @@ TEST(QuotedNameTest, QuotesAndEscapesLikeTheShell) {
   for (const auto& c : cases) EXPECT_EQ(platform::QuoteName(c.name), c.quoted) << c.quoted;
 }
 
+// Run, not shown: a plain word stays bare and every other byte stays raw
+// inside the quotes (the benchmark's tests feed these to sh and hyperfine).
+TEST(QuotedNameTest, ShellWordsQuoteOnlyWhatTheShellWouldSplit) {
+  const struct {
+    const char* word;
+    const char* shell_word;
+  } cases[] = {
+      {"plain/path-1.dat", "plain/path-1.dat"},
+      {"--x=y,z", "--x=y,z"},
+      {"", "''"},
+      {"with space", "'with space'"},
+      {"it's", "'it'\\''s'"},
+      {"$HOME", "'$HOME'"},
+      {"a\nb", "'a\nb'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::ShellWord(c.word), c.shell_word) << c.word;
+}
+
 // A path between the double quotes of a settings message: shown as it is but
 // for what a terminal would act on.
 TEST(QuotedNameTest, EscapeControlsLeavesPlainTextAndUtf8) {
