@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 #include "bench/bench_setup.h"
 
+#include <getopt.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include "bench/bench_error.h"
 #include "bench/bench_system.h"
@@ -22,25 +25,70 @@ namespace quelbix::bench {
 
 namespace {
 
-void PrintUsage() {
-  std::printf(
-      "usage: quelbix_bench --quelbix PATH --rewrite PATH --nothing PATH [options]\n"
-      "  --read-floor PATH  the plain read loop that quelbix --check is held to\n"
-      "  --hyperfine PATH   the timer (default /usr/bin/hyperfine)\n"
-      "  --dir DIR          where the files go (default $TMPDIR or /tmp)\n"
-      "  --rounds N         hyperfine runs per comparison, the order rotated (default 3)\n"
-      "  --runs N           timed runs per command and round (default 7)\n"
-      "  --startup-runs N   the same for the 100-byte file (default 150)\n"
-      "  --size-mib N       size of the big files (default 256)\n"
-      "  --no-4g            skip the 4 GiB peak-memory run\n"
-      "  --no-million-holes skip the sparse file with 1,000,000 holes (8 GiB, 4 GiB of data)\n"
-      "  --no-sync          do not write each fresh copy out (sync -d) before its run\n"
-      "  --sweep            also time the strip in-process per block size and kernel\n"
-      "  --only TEXT        only the comparisons whose title holds TEXT, no memory or holes runs;\n"
-      "                     --only sparse runs the sparse-file rows alone\n");
-}
+int Count(const char* text) { return std::max(1, std::atoi(text)); }
 
-int Count(const std::string& text) { return std::max(1, std::atoi(text.c_str())); }
+void PrintUsage(std::FILE* to);
+
+// The benchmark's options, one row each: getopt_long's table and the usage
+// are both made from it.
+struct BenchFlag {
+  const char* name;
+  const char* argument;  // null: the option takes none
+  const char* help;      // null: not listed (the programs scripts/bench passes)
+  void (*apply)(BenchOptions& options, const char* value);
+};
+
+constexpr BenchFlag kFlags[] = {
+    {"quelbix", "PATH", nullptr, [](BenchOptions& o, const char* v) { o.quelbix = v; }},
+    {"rewrite", "PATH", nullptr, [](BenchOptions& o, const char* v) { o.rewrite = v; }},
+    {"nothing", "PATH", nullptr, [](BenchOptions& o, const char* v) { o.nothing = v; }},
+    {"read-floor", "PATH", "the plain read loop that quelbix --check is held to",
+     [](BenchOptions& o, const char* v) { o.read_floor = v; }},
+    {"hyperfine", "PATH", "the timer (default /usr/bin/hyperfine)",
+     [](BenchOptions& o, const char* v) { o.hyperfine = v; }},
+    {"tr", "PATH", nullptr, [](BenchOptions& o, const char* v) { o.tr = v; }},
+    {"time", "PATH", nullptr, [](BenchOptions& o, const char* v) { o.time = v; }},
+    {"dir", "DIR", "where the files go (default $TMPDIR or /tmp)", [](BenchOptions& o, const char* v) { o.dir = v; }},
+    {"rounds", "N", "hyperfine runs per comparison, the order rotated (default 3)",
+     [](BenchOptions& o, const char* v) { o.rounds = Count(v); }},
+    {"runs", "N", "timed runs per command and round (default 7)",
+     [](BenchOptions& o, const char* v) { o.runs = Count(v); }},
+    {"startup-runs", "N", "the same for the 100-byte file (default 150)",
+     [](BenchOptions& o, const char* v) { o.startup_runs = Count(v); }},
+    {"size-mib", "N", "size of the big files (default 256)",
+     [](BenchOptions& o, const char* v) { o.size = static_cast<std::size_t>(Count(v)) * kMiB; }},
+    {"no-4g", nullptr, "skip the 4 GiB peak-memory run", [](BenchOptions& o, const char*) { o.big = false; }},
+    {"no-million-holes", nullptr, "skip the sparse file with 1,000,000 holes (8 GiB, 4 GiB of data)",
+     [](BenchOptions& o, const char*) { o.million_holes = false; }},
+    {"no-sync", nullptr, "do not write each fresh copy out (sync -d) before its run",
+     [](BenchOptions& o, const char*) { o.sync = false; }},
+    {"sweep", nullptr, "also time the strip in-process per block size and kernel",
+     [](BenchOptions& o, const char*) { o.sweep = true; }},
+    {"only", "TEXT",
+     "only the comparisons whose title holds TEXT, no memory or holes runs;\n--only sparse runs the sparse-file rows "
+     "alone",
+     [](BenchOptions& o, const char* v) { o.only = v; }},
+    {"help", nullptr, "display this help and exit",
+     [](BenchOptions&, const char*) {
+       PrintUsage(stdout);
+       std::exit(0);
+     }},
+};
+
+void PrintUsage(std::FILE* to) {
+  constexpr int kHelpColumn = 21;
+  std::fprintf(to, "usage: quelbix_bench --quelbix PATH --rewrite PATH --nothing PATH [options]\n");
+  for (const BenchFlag& flag : kFlags) {
+    if (!flag.help) continue;
+    const std::string head = std::string("  --") + flag.name + (flag.argument ? std::string(" ") + flag.argument : "");
+    std::fprintf(to, "%-*s", kHelpColumn, head.c_str());
+    for (const char* c = flag.help; *c; ++c) {
+      std::fputc(*c, to);
+      if (*c == '\n') std::fprintf(to, "%*s", kHelpColumn, "");
+    }
+    std::fputc('\n', to);
+  }
+}
 
 // 100 bytes of text with three bytes the default set drops.
 Bytes SmallFile() {
@@ -62,54 +110,22 @@ BenchOptions ParseOptions(int argc, char** argv) {
   BenchOptions o;
   const char* tmp = std::getenv("TMPDIR");
   o.dir = tmp && *tmp ? tmp : "/tmp";
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    const auto value = [&]() -> std::string {
-      if (i + 1 >= argc) Fail("missing value after " + a);
-      return argv[++i];
-    };
-    if (a == "--quelbix")
-      o.quelbix = value();
-    else if (a == "--rewrite")
-      o.rewrite = value();
-    else if (a == "--nothing")
-      o.nothing = value();
-    else if (a == "--read-floor")
-      o.read_floor = value();
-    else if (a == "--hyperfine")
-      o.hyperfine = value();
-    else if (a == "--tr")
-      o.tr = value();
-    else if (a == "--time")
-      o.time = value();
-    else if (a == "--dir")
-      o.dir = value();
-    else if (a == "--rounds")
-      o.rounds = Count(value());
-    else if (a == "--runs")
-      o.runs = Count(value());
-    else if (a == "--startup-runs")
-      o.startup_runs = Count(value());
-    else if (a == "--size-mib")
-      o.size = static_cast<std::size_t>(Count(value())) * kMiB;
-    else if (a == "--no-4g")
-      o.big = false;
-    else if (a == "--no-million-holes")
-      o.million_holes = false;
-    else if (a == "--no-sync")
-      o.sync = false;
-    else if (a == "--sweep")
-      o.sweep = true;
-    else if (a == "--only")
-      o.only = value();
-    else if (a == "--help") {
-      PrintUsage();
-      std::exit(0);
-    } else
-      Fail("unknown argument " + a + " (see --help)");
+  // Each option's value is its row + 1, so that a missing value names it.
+  std::vector<struct option> long_options;
+  for (const BenchFlag& flag : kFlags)
+    long_options.push_back(
+        {flag.name, flag.argument ? required_argument : no_argument, nullptr, static_cast<int>(&flag - kFlags) + 1});
+  long_options.push_back({nullptr, 0, nullptr, 0});
+  ::opterr = 0;  // the messages are ours
+  int found;
+  while ((found = ::getopt_long(argc, argv, "", long_options.data(), nullptr)) != -1) {
+    if (found == '?' && ::optopt > 0) Fail(std::string("missing value after --") + kFlags[::optopt - 1].name);
+    if (found == '?') Fail(std::string("unknown argument ") + argv[::optind - 1] + " (see --help)");
+    kFlags[found - 1].apply(o, ::optarg);
   }
+  if (::optind < argc) Fail(std::string("unknown argument ") + argv[::optind] + " (see --help)");
   if (o.quelbix.empty() || o.rewrite.empty() || o.nothing.empty()) {
-    PrintUsage();
+    PrintUsage(stderr);
     std::exit(2);
   }
   return o;
