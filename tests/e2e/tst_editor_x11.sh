@@ -4,27 +4,8 @@
 # Drives the editor in its own Xvfb: tst_editor_x11.sh BIN_DIR
 # Every wait polls with a deadline; nothing sleeps blindly.
 set -euo pipefail
-# shellcheck source=editor_geometry.sh
-source "$(dirname "${BASH_SOURCE[0]}")/editor_geometry.sh"
-
-bin_dir=${1:-${QUELBIX_BIN_DIR:-}}
-[[ -x "$bin_dir/quelbix" && -x "$bin_dir/quelbix-editor" ]] || { echo "usage: $0 BIN_DIR" >&2; exit 2; }
-for tool in Xvfb xdotool import convert od; do
-  command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/install-deps --test)" >&2; exit 2; }
-done
-
-work=$(mktemp -d)
-# shellcheck source=x11_session.sh
-source "$(dirname "${BASH_SOURCE[0]}")/x11_session.sh"
-trap end_session EXIT
-
-export XDG_CONFIG_DIRS=$work/config QUELBIX_SETTINGS_DIR=$work/config XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_CONFIG_DIRS" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-settings=$XDG_CONFIG_DIRS/Vorantic/Quelbix/Quelbix.dat
-# The leak checker's report at exit would change the exit statuses checked here.
-export ASAN_OPTIONS=detect_leaks=0
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR
+# shellcheck source=x11_editor_test.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x11_editor_test.sh" "${1:-${QUELBIX_BIN_DIR:-}}" import convert od
 
 start_xvfb
 
