@@ -30,4 +30,18 @@ inline bool PendingKernelSignals(KernelSignalSet& pending) {
   return ::syscall(SYS_rt_sigpending, &pending, sizeof(pending)) == 0;
 }
 
+// Gives signal number its default action with the raw rt_sigaction, which,
+// unlike the C library's sigaction, also reaches 32 and 33. The layout is
+// the kernel's struct sigaction on x86-64 and arm64 (both have sa_restorer).
+inline void SetKernelSignalDefault(int number) {
+  struct {
+    void (*handler)(int);
+    unsigned long flags;
+    void (*restorer)();
+    KernelSignalSet mask;
+  } action{};
+  action.handler = nullptr;  // SIG_DFL
+  ::syscall(SYS_rt_sigaction, number, &action, nullptr, sizeof(KernelSignalSet));
+}
+
 }  // namespace quelbix::platform

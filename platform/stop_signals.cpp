@@ -132,7 +132,10 @@ void NoteHeldStopSignals() {
 
 void DieOfSignal(int signal_number) {
   if (IsLibcSignal(signal_number)) {
-    // Its default ends the process once it is let through.
+    // Its default ends the process once it is let through. glibc takes 33
+    // for itself at the first pthread_create, and its handler would swallow
+    // it; only here, with no thread left that needs it, is it given back.
+    SetKernelSignalDefault(signal_number);
     ::kill(::getpid(), signal_number);
     MaskLibcSignals(SIG_UNBLOCK);
     ::_exit(128 + signal_number);

@@ -585,6 +585,12 @@ TEST_P(StopSignalTest, StopsMidPassAndEndsByTheSignal) {
   ASSERT_GT(quelbix, 0);
   ::kill(quelbix, signal_number);
   EXPECT_EQ(strace.Wait(), 128 + signal_number) << Output();
+  // strace ends by the signal that ended its tracee, and exits with the
+  // status of one that exited: 128 + N from _exit would not do. It cannot
+  // raise 32 or 33 itself; the test after this one sends those without it.
+  if (signal_number != 32 && signal_number != 33) {
+    EXPECT_EQ(strace.KilledBy(), signal_number) << Output();
+  }
 
   const FileLayout layout = ReportedLayout();
   EXPECT_EQ(layout.gap, GapState::kClosed) << Output();
@@ -593,6 +599,39 @@ TEST_P(StopSignalTest, StopsMidPassAndEndsByTheSignal) {
   EXPECT_NE(Output().find("interrupted by signal " + std::to_string(signal_number)), std::string::npos) << Output();
   testing::ExpectFileHoldsLayout(original, ReadFile(path), layout, DefaultSet());
 }
+
+// 32 and 33 end the run by themselves too, also once the pass has started
+// its reader thread (glibc takes 33 for itself then), so that xargs and
+// every caller that checks WIFSIGNALED see the signal. The strip is held
+// with SIGSTOP as soon as its reader runs, so the signal lands mid-pass.
+class LibcSignalTest : public StripFaultTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LibcSignalTest, EndsTheRunByItself) {
+  const int signal_number = GetParam();
+  {
+    const std::string path = dir_ / "file";
+    const Bytes original = testing::TextWithDrops(64 << 20, 7);
+    WriteFile(path, original);
+    Child strip(Quelbix(), Options({path}));
+    const std::string tasks = "/proc/" + std::to_string(strip.pid()) + "/task";
+    const auto threads = [&] {
+      std::error_code error;
+      const auto count = std::distance(std::filesystem::directory_iterator(tasks, error), {});
+      return error ? 0 : count;
+    };
+    ASSERT_TRUE(testing::PollUntil([&] { return threads() >= 2 || strip.Ended(); })) << Output();
+    strip.Signal(SIGSTOP);
+    ASSERT_FALSE(strip.Ended()) << "the strip ended before its reader was seen: " << Output();
+    strip.Signal(signal_number);
+    strip.Signal(SIGCONT);
+    EXPECT_EQ(strip.Wait(), 128 + signal_number) << Output();
+    EXPECT_EQ(strip.KilledBy(), signal_number) << Output();
+    const FileLayout layout = ReportedLayout();
+    testing::ExpectFileHoldsLayout(original, ReadFile(path), layout, DefaultSet());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, LibcSignalTest, ::testing::Values(32, 33));
 
 // Every stop signal but the middle of the real-time range, and the fault
 // signals, which another process sent.

@@ -32,11 +32,17 @@ class Child {
   // True once the child has ended (then Wait returns at once).
   bool Ended();
   void Signal(int signal_number) const;
+  // After Wait: the signal that ended the child, 0 when it exited (an exit
+  // status of 128 + N is not a death by N).
+  int KilledBy() const { return signal_; }
 
  private:
+  void Reaped(int status);
+
   pid_t pid_ = -1;
   bool reaped_ = false;
   int status_ = 0;
+  int signal_ = 0;
 };
 
 // The folder of the built programs: $QUELBIX_BIN_DIR.
