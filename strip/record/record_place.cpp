@@ -50,8 +50,8 @@ int RecordPlace::UseStateFile(bool create_folder) {
   return 0;
 }
 
-int RecordPlace::LoadFromStateFile(std::vector<std::uint8_t>& image, bool create_folder) {
-  if (const int error = UseStateFile(create_folder)) return error == EACCES ? ENODATA : error;
+int RecordPlace::LoadFromStateFile(std::vector<std::uint8_t>& image) {
+  if (const int error = UseStateFile(false)) return error == EACCES ? ENODATA : error;
   platform::PosixFile state = platform::PosixFile::Open(state_path_.c_str(), O_RDONLY | O_NOFOLLOW);
   if (!state.IsOpen()) return errno == ENOENT ? ENODATA : errno;
   if (!IsOurOwnFile(state)) return ENODATA;
@@ -62,16 +62,18 @@ int RecordPlace::LoadFromStateFile(std::vector<std::uint8_t>& image, bool create
   return 0;
 }
 
+// Looking creates nothing: the state folder is made by the first Save that
+// needs it.
 int RecordPlace::Load(std::vector<std::uint8_t>& image) {
   const int error = file_.GetAttribute(kRecordAttribute, image);
   if (error == ENODATA) {
     // A record that did not fit in an attribute, if a state folder exists.
-    const int from_state = LoadFromStateFile(image, false);
+    const int from_state = LoadFromStateFile(image);
     if (from_state != 0) in_state_file_ = false;
     return from_state;
   }
   if (!NoUserAttributes(error)) return error;
-  return LoadFromStateFile(image, true);
+  return LoadFromStateFile(image);
 }
 
 int RecordPlace::Save(std::span<const std::uint8_t> image) {
@@ -82,8 +84,8 @@ int RecordPlace::Save(std::span<const std::uint8_t> image) {
     const bool first = !saved_;
     saved_ = true;
     if (!NoUserAttributes(error) && !(first && NoRoomForAttribute(error))) return error;
-    if (const int state_error = UseStateFile(true)) return state_error;
   }
+  if (const int state_error = UseStateFile(true)) return state_error;
   if (!state_file_.IsOpen()) {
     state_file_ = platform::PosixFile::Open(state_path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
     if (!state_file_.IsOpen()) return errno;

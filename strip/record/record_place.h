@@ -31,7 +31,7 @@ class RecordPlace {
 
  private:
   int UseStateFile(bool create_folder);
-  int LoadFromStateFile(std::vector<std::uint8_t>& image, bool create_folder);
+  int LoadFromStateFile(std::vector<std::uint8_t>& image);
 
   const platform::PosixFile& file_;
   bool in_state_file_ = false;

@@ -187,6 +187,22 @@ TEST_F(StripKillTest, WithoutAttributesTheRecordLivesInTheStateFolder) {
   }
 }
 
+// A check changes nothing, and so makes no state folder to look for a
+// record in: root's, /var/lib/quelbix, here on a tmpfs of the test's own.
+TEST_F(StripKillTest, ACheckMakesNoStateFolder) {
+  const std::string folder = dir_ / "ramfs";
+  ScopedMount ramfs(folder, "ramfs", "");
+  ASSERT_TRUE(ramfs.mounted()) << ramfs.error();
+  ScopedMount var_lib("/var/lib", "tmpfs", "size=1m");
+  ASSERT_TRUE(var_lib.mounted()) << var_lib.error();
+  const std::string path = folder + "/file";
+  WriteFile(path, Bytes{'a', 0, 'b'});
+  EXPECT_EQ(Run({"--check", path}), 1) << Output();
+  EXPECT_FALSE(std::filesystem::exists("/var/lib/quelbix"));
+  EXPECT_EQ(Run({path}), 0) << Output();
+  EXPECT_EQ(ReadFile(path), (Bytes{'a', 'b'}));
+}
+
 // A container stop: SIGTERM, then SIGKILL a little later, while the repair
 // still moves the rest down.
 TEST_F(StripKillTest, AContainerStopIsFinishedByTheNextRun) {
