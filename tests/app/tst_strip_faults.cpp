@@ -11,6 +11,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -603,7 +604,8 @@ TEST_P(StopSignalTest, StopsMidPassAndEndsByTheSignal) {
 // 32 and 33 end the run by themselves too, also once the pass has started
 // its reader thread (glibc takes 33 for itself then), so that xargs and
 // every caller that checks WIFSIGNALED see the signal. The strip is held
-// with SIGSTOP as soon as its reader runs, so the signal lands mid-pass.
+// with SIGSTOP once its reader runs and its first record is saved, so the
+// signal lands mid-pass.
 class LibcSignalTest : public StripFaultTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(LibcSignalTest, EndsTheRunByItself) {
@@ -619,7 +621,13 @@ TEST_P(LibcSignalTest, EndsTheRunByItself) {
       const auto count = std::distance(std::filesystem::directory_iterator(tasks, error), {});
       return error ? 0 : count;
     };
-    ASSERT_TRUE(testing::PollUntil([&] { return threads() >= 2 || strip.Ended(); })) << Output();
+    // Mid-pass: its reader runs and its first record is saved, so its
+    // signals are held (a 32 sent before that would find it ignored).
+    const auto mid_pass = [&] {
+      char record[16];
+      return threads() >= 2 && ::getxattr(path.c_str(), "user.quelbix.strip", record, 0) > 0;
+    };
+    ASSERT_TRUE(testing::PollUntil([&] { return mid_pass() || strip.Ended(); })) << Output();
     strip.Signal(SIGSTOP);
     ASSERT_FALSE(strip.Ended()) << "the strip ended before its reader was seen: " << Output();
     strip.Signal(signal_number);
