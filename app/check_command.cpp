@@ -82,7 +82,10 @@ int RunCheck(const CommandLine& line) {
       PrintName(file, line.null_names);
       continue;
     }
-    if (report.strip_pending)
+    if (report.record_damaged)
+      std::printf("%s: the record of an interrupted strip on it is damaged; quelbix --drop-record %s removes it\n",
+                  name.c_str(), name.c_str());
+    else if (report.strip_pending)
       std::printf("%s: an interrupted strip is pending; run quelbix %s to finish it\n", name.c_str(), name.c_str());
     else
       std::printf("%s: %" PRIu64 " of %" PRIu64 " bytes not allowed, the first at offset %" PRIu64 "\n", name.c_str(),

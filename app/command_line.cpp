@@ -35,6 +35,9 @@ constexpr OptionSpec kOptionTable[] = {
     {Option::kDefaults, "defaults", 0, nullptr, "go back to the built-in set (delete the settings file)"},
     {Option::kCheck, "check", 0, nullptr,
      "say which FILEs hold bytes that the set does not allow;\nnothing is changed"},
+    {Option::kDropRecord, "drop-record", 0, nullptr,
+     "remove the record of an interrupted strip from each FILE,\nwhich is not changed: the next run strips it as "
+     "it\nstands"},
     {Option::kNamesOnly, "names-only", 'l', nullptr, "with --check, print only the names of those FILEs"},
     {Option::kNull, "null", '0', nullptr, "with --check, end each name with a NUL, not a newline"},
     {Option::kHelp, "help", 'h', nullptr, "display this help and exit"},
@@ -104,6 +107,7 @@ std::optional<Request> ModeOf(Option option) {
     case Option::kSet: return Request::kSet;
     case Option::kDefaults: return Request::kDefaults;
     case Option::kCheck: return Request::kCheck;
+    case Option::kDropRecord: return Request::kDropRecord;
     case Option::kHelp: return Request::kHelp;
     case Option::kVersion: return Request::kVersion;
     default: return std::nullopt;
@@ -282,9 +286,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, PathExists exist
   switch (line.request) {
     case Request::kRun:
     case Request::kCheck:
+    case Request::kDropRecord:
       if (!TakeOperands(arguments, end, exists, line, line.files)) return line;
       if (line.request == Request::kCheck && line.files.empty())
         UsageError(line, "option '--check' needs at least one FILE");
+      if (line.request == Request::kDropRecord && line.files.empty())
+        UsageError(line, "option '--drop-record' needs at least one FILE");
       break;
     default:
       for (std::size_t i = end.first_operand; i < arguments.size(); ++i)
@@ -301,6 +308,7 @@ std::string HelpText() {
       "  or:  quelbix\n"
       "  or:  quelbix --show | --allow LIST | --deny LIST | --set LIST | --defaults\n"
       "  or:  quelbix --check [OPTION]... FILE...\n"
+      "  or:  quelbix --drop-record FILE...\n"
       "Remove every byte that the allowed set does not allow from each FILE, in place.\n"
       "With -, copy standard input to standard output without those bytes.\n"
       "Without FILE, open the editor of the machine-wide allowed set.\n"
@@ -317,10 +325,12 @@ std::string HelpText() {
       "\n"
       "Exit status:\n"
       " 0      every FILE was stripped, or the editor was closed; --check: no file\n"
-      "          holds a byte that is not allowed\n"
-      " 1      some FILE was not stripped, the settings could not be read or saved,\n"
-      "          output could not be written, or the editor could not open its\n"
-      "          display; --check: some file holds such a byte\n"
+      "          holds a byte that is not allowed; --drop-record: each FILE's\n"
+      "          record was removed\n"
+      " 1      some FILE was not stripped or had no record to remove, the settings\n"
+      "          could not be read or saved, output could not be written, or the\n"
+      "          editor could not open its display; --check: some file holds such\n"
+      "          a byte\n"
       " 2      the editor could not be shown; --check: a file could not be read\n"
       " 64     usage error: an unknown option, or a bad LIST\n"
       " 75     a lock was not had within --wait SECONDS\n"

@@ -15,17 +15,19 @@ struct CommandLine {
     kRun,  // strip the files, filter standard input ("-"), or open the editor without any
     kHelp,
     kVersion,
-    kShow,      // print the allowed set
-    kAllow,     // allow the values of list, and save
-    kDeny,      // deny them, and save
-    kSet,       // allow exactly list, and save
-    kDefaults,  // back to the built-in set: delete the settings file
-    kCheck,     // count the bytes of files that the set does not allow
+    kShow,        // print the allowed set
+    kAllow,       // allow the values of list, and save
+    kDeny,        // deny them, and save
+    kSet,         // allow exactly list, and save
+    kDefaults,    // back to the built-in set: delete the settings file
+    kCheck,       // count the bytes of files that the set does not allow
+    kDropRecord,  // remove the progress record of an interrupted strip from the files
     kUsageError,
   };
   Request request = Request::kRun;
   // kRun: the files to strip, in order; {"-"} alone is the filter; none opens
-  // the editor. kCheck: the files to check. Empty operands are dropped.
+  // the editor. kCheck, kDropRecord: the files to check or to clear.
+  // Empty operands are dropped.
   std::vector<std::string> files;
   // kAllow, kDeny, kSet: the LIST argument, as given.
   std::string list;
@@ -59,6 +61,7 @@ enum class Option {
   kSet,
   kDefaults,
   kCheck,
+  kDropRecord,
   kNamesOnly,
   kNull,
   kHelp,

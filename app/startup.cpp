@@ -7,6 +7,7 @@
 
 #include "app/check_command.h"
 #include "app/command_line.h"
+#include "app/drop_command.h"
 #include "app/editor_launch.h"
 #include "app/exit_status.h"
 #include "app/filter_command.h"
@@ -138,6 +139,7 @@ int RunQuelbix(int argc, const char* const* argv) {
     case CommandLine::Request::kSet:
     case CommandLine::Request::kDefaults: return ChangeAllowedSet(line);
     case CommandLine::Request::kCheck: return RunCheck(line);
+    case CommandLine::Request::kDropRecord: return RunDropRecord(line);
     case CommandLine::Request::kRun: break;
   }
   return StripOrEdit(line);

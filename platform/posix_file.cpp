@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
@@ -88,6 +89,14 @@ IoResult PosixFile::ReadAt(void* buffer, std::size_t size, std::uint64_t offset)
   auto* bytes = static_cast<char*>(buffer);
   return Transfer(size, Direction::kRead, [&](std::size_t done) {
     return ::pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+  });
+}
+
+IoResult PosixFile::ReadVectorAt(void* buffer, std::size_t size, std::uint64_t offset) const {
+  auto* bytes = static_cast<char*>(buffer);
+  return Transfer(size, Direction::kRead, [&](std::size_t done) {
+    const struct iovec part = {bytes + done, size - done};
+    return ::preadv(fd_, &part, 1, static_cast<off_t>(offset + done));
   });
 }
 

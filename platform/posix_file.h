@@ -83,6 +83,9 @@ class PosixFile {
 
   // Reads until size bytes are in or the file ends.
   IoResult ReadAt(void* buffer, std::size_t size, std::uint64_t offset) const;
+  // The same read through preadv: a call of its own, so that a trace of the
+  // file's reads (strace -e pread64) can tell these from ReadAt's.
+  IoResult ReadVectorAt(void* buffer, std::size_t size, std::uint64_t offset) const;
   // Writes all of size bytes or fails.
   IoResult WriteAt(const void* buffer, std::size_t size, std::uint64_t offset) const;
   // Writes all of size bytes at the file position.

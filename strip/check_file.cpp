@@ -30,8 +30,9 @@ CheckReport CheckFile(const char* path, const CharTable& table, const KernelInfo
     report.error = errno;
     return report;
   }
-  if (HasStripRecord(file)) {
+  if (const RecordState record = StripRecordState(file); record != RecordState::kNone) {
     report.strip_pending = true;
+    report.record_damaged = record == RecordState::kDamaged;
     return report;
   }
   const platform::IoBuffer buffer(kCheckBlock);

@@ -20,6 +20,8 @@ struct CheckReport {
   // An interrupted strip's progress record is on the file: its bytes are not
   // read, since the file is only half of what the strip left.
   bool strip_pending = false;
+  // That record is damaged: no run can take it up (--drop-record).
+  bool record_damaged = false;
 };
 
 // The block the check reads at a time: small enough to stay in the CPU's

@@ -2,30 +2,186 @@
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 #include "strip/earlier_strip.h"
 
+#include <cerrno>
 #include <vector>
+
+#include "platform/error_text.h"
 
 namespace quelbix {
 
-EarlierStrip FinishEarlierStrip(StripTarget& target, const StripOptions& options) {
+namespace {
+
+constexpr const char* kUnchanged = "; the file was not changed";
+constexpr const char* kDiscardHint =
+    ": if it holds what it should, quelbix --drop-record removes the record, and the next run strips the file "
+    "as it stands";
+
+std::string Range(std::uint64_t begin, std::uint64_t end) {
+  return "offsets " + std::to_string(begin) + "-" + std::to_string(end);
+}
+
+// What the record says of the file, for a line that refuses it.
+std::string Layout(const StripRecord& record) {
+  if (record.holds_result) return "the record holds the whole result, " + std::to_string(record.write_at) + " bytes";
+  const std::string rest = "the original goes on at offset " + std::to_string(record.read_at) + " of " +
+                           std::to_string(record.original_length);
+  if (record.write_at == 0) return "by the record, nothing is stripped yet and " + rest;
+  return "by the record, " + Range(0, record.write_at) + " are stripped and " + rest;
+}
+
+EarlierStrip Refused(std::optional<StripRecord> record, std::string why) {
   EarlierStrip earlier;
-  std::vector<std::uint8_t> image;
-  if (target.LoadRecord(image) != 0) return earlier;
-  earlier.record = NewestRecord(image);
-  if (!earlier.record) return earlier;
-  const platform::Position size = target.Size();
+  earlier.found = EarlierStrip::Found::kRefused;
+  earlier.record = std::move(record);
+  earlier.refusal = std::move(why);
+  return earlier;
+}
+
+EarlierStrip Changed(const StripRecord& record, const std::string& what) {
+  return Refused(record, "it was changed since an interrupted strip (" + what + "; " + Layout(record) + ")" +
+                             kUnchanged + kDiscardHint);
+}
+
+// Whether file[begin, begin + length) hashes to expected; error on a failed read.
+bool Holds(StripTarget& target, std::uint64_t begin, std::uint64_t length, std::uint64_t expected, int& error) {
+  std::uint64_t hash = 0;
+  error = HashOfRange(target, begin, length, hash);
+  if (error == kFileEndsBefore) error = 0;  // not there: not what the record vouches for
+  return error == 0 && hash == expected;
+}
+
+// A record of the first release, which has no hashes: believed, as then,
+// for the same file at a length its strip can have left.
+EarlierStrip TakeUpFormat1(StripTarget& target, const StripRecord& record, std::uint64_t size,
+                           const StripOptions& options) {
+  EarlierStrip earlier;
+  earlier.record = record;
   const platform::FileIdentity identity = target.Identity();
-  if (!size.ok() || !identity.ok()) {
-    earlier.error = size.ok() ? identity.error : size.error;
+  if (!identity.ok()) {
+    earlier.error = identity.error;
     return earlier;
   }
-  if (!RecordFitsFile(*earlier.record, identity, size.value)) {
+  if (!RecordIsOfFile(record, identity) || FitOfLength(record, size) == LengthFit::kCut) {
     target.RemoveRecord();
     earlier.found = EarlierStrip::Found::kDropped;
     return earlier;
   }
   earlier.found = EarlierStrip::Found::kFinished;
-  earlier.report = ResumePass(target, *earlier.record, options);
+  earlier.report = ResumePass(target, record, options, PrefixHash());
   return earlier;
+}
+
+// The file cut to its result already, a power cut having brought the
+// record back or a kill having come before its removal: nothing is left to
+// do but remove it, once the result is the one the record names.
+EarlierStrip RemoveFinishedRecord(StripTarget& target, const StripRecord& record) {
+  int error = 0;
+  const bool whole =
+      record.holds_result
+          ? Holds(target, 0, record.write_at, HashOfBytes(std::span(record.inline_copy).first(record.write_at)), error)
+          : Holds(target, 0, record.write_at, record.prefix_hash, error);
+  if (error != 0) return Refused(record, "cannot read it: " + platform::ErrorText(error) + kUnchanged);
+  if (!whole) return Changed(record, "its " + std::to_string(record.write_at) + " bytes are not the result");
+  EarlierStrip earlier;
+  earlier.record = record;
+  earlier.found = EarlierStrip::Found::kFinishedAlready;
+  if (const int removed = target.RemoveRecord()) {
+    earlier.found = EarlierStrip::Found::kFinished;
+    earlier.report.status = PassStatus::kFailed;
+    earlier.report.failed_call = "record";
+    earlier.report.error = removed;
+    earlier.report.layout = {
+        .stripped_end = record.write_at, .next_to_read = record.read_at, .length = record.write_at};
+  }
+  return earlier;
+}
+
+// Whether the file holds what the record relies on: the stripped part (whose
+// hash the resume goes on from), the copy, and the bytes past what the
+// record covers. Empty, or why not.
+std::string WhatChanged(StripTarget& target, const StripRecord& record, PrefixHash& prefix, int& error) {
+  if (record.holds_result) {
+    if (!Holds(target, record.write_at, record.beyond_length, record.beyond_hash, error))
+      return Range(record.write_at, record.original_length) + " are not the original's";
+    return {};
+  }
+  std::uint64_t hash = 0;
+  error = prefix.UpTo(target, record.write_at, hash);
+  if (error != 0) return {};
+  if (hash != record.prefix_hash)
+    return "its first " + std::to_string(record.write_at) + " bytes are not the stripped part the record vouches for";
+  if (record.copy_length > 0 && record.copy_at != kCopyInRecord && record.copy_vouched &&
+      !Holds(target, record.copy_at, record.copy_length, record.copy_hash, error))
+    return error != 0 ? std::string()
+                      : "the copy at " + Range(record.copy_at, record.copy_at + record.copy_length) +
+                            " is not the one the record vouches for";
+  if (!Holds(target, record.BeyondBegin(), record.beyond_length, record.beyond_hash, error))
+    return error != 0
+               ? std::string()
+               : Range(record.BeyondBegin(), record.BeyondBegin() + record.beyond_length) + " are not the original's";
+  return {};
+}
+
+EarlierStrip TakeUp(StripTarget& target, const ImageContents& contents, std::uint64_t size,
+                    const StripOptions& options) {
+  const StripRecord& record = *contents.record;
+  if (record.format == 1) return TakeUpFormat1(target, record, size, options);
+  switch (FitOfLength(record, size)) {
+    case LengthFit::kCutAlready: return RemoveFinishedRecord(target, record);
+    case LengthFit::kAppendedTo: {
+      const std::string end = std::to_string(EndTheStripLeft(record, size));
+      return Refused(record, "bytes were appended to it since an interrupted strip (" +
+                                 Range(EndTheStripLeft(record, size), size) + ")" + kUnchanged +
+                                 ": keep them apart (tail -c +" + std::to_string(EndTheStripLeft(record, size) + 1) +
+                                 " FILE > SAVED), cut the file back to the " + end +
+                                 " bytes the strip left (truncate -s " + end + " FILE) and run again");
+    }
+    case LengthFit::kCut:
+      return Changed(record, "its length, " + std::to_string(size) + " bytes, is none that the strip can have left");
+    case LengthFit::kFits: break;
+  }
+  PrefixHash prefix;
+  int error = 0;
+  const std::string changed = WhatChanged(target, record, prefix, error);
+  if (error != 0) return Refused(record, "cannot read it: " + platform::ErrorText(error) + kUnchanged);
+  if (!changed.empty()) {
+    // A valid slot beside a damaged one: the damage may be a newer record
+    // whose round has written since.
+    if (contents.beside_damage)
+      return Refused(record, "the record of an interrupted strip on it is damaged, and its older slot no longer " +
+                                 std::string("fits the file (") + changed + "; " + Layout(record) + ")" + kUnchanged +
+                                 kDiscardHint);
+    return Changed(record, changed);
+  }
+  EarlierStrip earlier;
+  earlier.record = record;
+  earlier.found = EarlierStrip::Found::kFinished;
+  earlier.report = ResumePass(target, record, options, std::move(prefix));
+  return earlier;
+}
+
+}  // namespace
+
+EarlierStrip FinishEarlierStrip(StripTarget& target, const StripOptions& options) {
+  std::vector<std::uint8_t> image;
+  if (const int error = target.LoadRecord(image)) {
+    if (error == ENODATA) return {};
+    return Refused(std::nullopt,
+                   "cannot read the record of an interrupted strip on it: " + platform::ErrorText(error) + kUnchanged);
+  }
+  const ImageContents contents = ReadImage(image);
+  if (contents.kind == ImageContents::Kind::kDamaged)
+    return Refused(std::nullopt, "the record of an interrupted strip on it is damaged (" +
+                                     std::to_string(image.size()) + " bytes, no slot readable)" + kUnchanged +
+                                     kDiscardHint);
+  const platform::Position size = target.Size();
+  if (!size.ok()) {
+    EarlierStrip earlier;
+    earlier.record = contents.record;
+    earlier.error = size.error;
+    return earlier;
+  }
+  return TakeUp(target, contents, size.value, options);
 }
 
 }  // namespace quelbix

@@ -22,6 +22,11 @@ class PosixStripTarget final : public StripTarget {
   platform::IoResult ReadAt(std::uint8_t* buffer, std::size_t size, std::uint64_t offset) override {
     return file_.ReadAt(buffer, size, offset);
   }
+  // The checks of the record read with a call of their own (preadv), apart
+  // from the pass's preads.
+  platform::IoResult ReadToCheck(std::uint8_t* buffer, std::size_t size, std::uint64_t offset) override {
+    return file_.ReadVectorAt(buffer, size, offset);
+  }
   platform::IoResult WriteAt(const std::uint8_t* buffer, std::size_t size, std::uint64_t offset) override {
     return file_.WriteAt(buffer, size, offset);
   }

@@ -99,6 +99,7 @@ StripOutcome FinishInterrupted(const char* path, StripTarget& target, const Stri
   const EarlierStrip earlier = FinishEarlierStrip(target, options);
   if (earlier.error != 0)
     return {StripStatus::kFailed, CannotStrip(path, "fstat failed: " + platform::ErrorText(earlier.error))};
+  if (earlier.found == EarlierStrip::Found::kRefused) return {StripStatus::kFailed, CannotStrip(path, earlier.refusal)};
   if (earlier.found == EarlierStrip::Found::kDropped)
     dropped = platform::QuoteName(path) + ": the record of an interrupted strip does not fit the file, which " +
               "another program changed since, so it was dropped unused: offsets " +

@@ -20,6 +20,11 @@ class StripTarget {
   virtual ~StripTarget() = default;
   virtual platform::IoResult ReadAt(std::uint8_t* buffer, std::size_t size, std::uint64_t offset) = 0;
   virtual platform::IoResult WriteAt(const std::uint8_t* buffer, std::size_t size, std::uint64_t offset) = 0;
+  // A read of what a progress record vouches for, to hash it: the same
+  // read, apart from the pass's own so that tests count and fail those alone.
+  virtual platform::IoResult ReadToCheck(std::uint8_t* buffer, std::size_t size, std::uint64_t offset) {
+    return ReadAt(buffer, size, offset);
+  }
   virtual int Truncate(std::uint64_t length) = 0;
   virtual platform::Position Size() = 0;
 

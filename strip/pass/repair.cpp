@@ -47,6 +47,7 @@ bool MoveHole(const PassContext& pass, const ByteRange& hole, std::uint64_t from
     RecordRepairFailure(pass.report, "write", zeroed.error);
     return false;
   }
+  pass.journal.WroteZeros(to, length);
   layout.moved += length;
   return true;
 }
@@ -92,6 +93,7 @@ bool MoveRestDown(const PassContext& pass) {
                                  : MovedHoles{};
     const platform::IoResult put = WriteFreeingSpace(pass.target, block.data(), block.size(), to);
     pass.report.changed = pass.report.changed || put.bytes > 0;
+    pass.journal.Wrote(to, block.first(put.bytes));
     layout.moved += put.bytes;
     if (!put.ok()) {
       RecordRepairFailure(pass.report, "write", put.error);

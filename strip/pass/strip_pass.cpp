@@ -80,7 +80,10 @@ bool PassHole(const PassContext& pass, const ByteRange& hole) {
       return false;
     }
   }
-  if (pass.table[0] != 0) at.stripped_end += length;
+  if (pass.table[0] != 0) {
+    pass.journal.WroteZeros(at.stripped_end, length);
+    at.stripped_end += length;
+  }
   at.next_to_read += length;
   return true;
 }
@@ -177,6 +180,7 @@ bool StripBlocks(const PassContext& pass, BlockSource& source, std::span<std::ui
       hole_reaching_end = moved.reaching_end;
       writeback.WroteUpTo(at.stripped_end + count);
     }
+    pass.journal.Wrote(at.stripped_end, out.first(count));
     at.next_to_read += block.size();
     at.stripped_end += count;
   }
@@ -340,7 +344,7 @@ PassReport StripPass(StripTarget& target, const CharTable& table, const StripOpt
   return report;
 }
 
-PassReport ResumePass(StripTarget& target, const StripRecord& record, const StripOptions& options) {
+PassReport ResumePass(StripTarget& target, const StripRecord& record, const StripOptions& options, PrefixHash prefix) {
   if (record.holds_result) return FinishWholeResult(target, record);
   const CharTable& table = record.table;
   // Cut already; only the record's removal was missing.
@@ -360,7 +364,7 @@ PassReport ResumePass(StripTarget& target, const StripRecord& record, const Stri
   const platform::IoBuffer block(size);
   StripJournal journal(target, table, pre.size, pre.copy_area_bytes, pre.durable);
   const PassContext pass{target, table, options, pre, block.span(), journal, report};
-  if (const int error = journal.Resume(record)) {
+  if (const int error = journal.Resume(record, std::move(prefix))) {
     Fail(report, journal.failed_call(), error);
     report.record_kept = true;
     return report;

@@ -23,6 +23,7 @@
 #include "strip/common/strip_options.h"
 #include "strip/common/strip_target.h"
 #include "strip/pass/pass_report.h"
+#include "strip/record/content_hash.h"
 #include "strip/record/progress_record.h"
 
 namespace quelbix {
@@ -32,8 +33,8 @@ PassReport StripPass(StripTarget& target, const CharTable& table, const StripOpt
 // Finishes the strip an interrupted run left, with the table it began with,
 // from where its record says it stood, and cuts the file; the record is
 // removed once the file is whole. The caller has checked that the record
-// fits the file.
-PassReport ResumePass(StripTarget& target, const StripRecord& record, const StripOptions& options);
+// fits the file; prefix is the hash of the stripped part it read for that.
+PassReport ResumePass(StripTarget& target, const StripRecord& record, const StripOptions& options, PrefixHash prefix);
 
 // The offset in block[0, n) of its allowed byte number `index` (0-based), or
 // n when it has no more than index allowed bytes.

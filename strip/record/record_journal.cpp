@@ -41,12 +41,18 @@ int StripJournal::Fail(const char* call, int error) {
   return error;
 }
 
-int StripJournal::Resume(const StripRecord& record) {
+int StripJournal::Resume(const StripRecord& record, PrefixHash prefix) {
   record_ = record;
   image_.Put(record);
   active_ = true;
   stage_ = record.stage;
+  prefix_ = std::move(prefix);
   covered_end_ = record.read_at + record.copy_length;
+  if (record.areas_made) {
+    const platform::Position size = target_.Size();
+    areas_made_ = size.ok() && size.value == record.FileEndWithCopies();
+    used_copy_area_ = true;
+  }
   if (record.copy_length == 0) return 0;
   if (record.copy_at == kCopyInRecord) {
     const platform::IoResult put =
@@ -71,8 +77,54 @@ int StripJournal::Copy(std::uint64_t from, std::uint64_t length, StripRecord& ne
   }
   // Never the area the record in force uses.
   next.copy_at = original_length_ + static_cast<std::uint64_t>(next_area_) * copy_area_bytes_;
-  used_copy_area_ = true;
+  if (const int error = MakeAreas(next)) return error;
   if (const int error = target_.CopyWithin(from, next.copy_at, length)) return Fail("copy", error);
+  // A copy that cannot be read back is not vouched for: the next run then
+  // relies on the stripped part's hash and the length alone.
+  next.copy_vouched = HashOfRange(target_, next.copy_at, length, next.copy_hash) == 0;
+  return 0;
+}
+
+int StripJournal::MakeAreas(StripRecord& next) {
+  next.areas_made = true;
+  if (areas_made_) return 0;
+  if (!record_.areas_made || !active_) {
+    // A record without a copy first: the file may grow only once one says
+    // it may. No write so far reached past next's read position.
+    StripRecord first = next;
+    first.copy_at = kCopyInRecord;
+    first.copy_length = 0;
+    first.inline_copy.clear();
+    first.copy_hash = 0;
+    first.copy_vouched = false;
+    if (active_)
+      if (const int error = SyncData()) return error;
+    if (const int error = Save(std::move(first))) return error;
+  }
+  used_copy_area_ = true;
+  // Both areas at once, as a hole, so that the file is never a length in
+  // between.
+  if (const int error = target_.Truncate(original_length_ + 2 * copy_area_bytes_)) return Fail("truncate", error);
+  areas_made_ = true;
+  return 0;
+}
+
+int StripJournal::Vouch(StripRecord& next) {
+  if (next.holds_result) {
+    next.beyond_length = original_length_ - next.write_at;
+    if (const int error = HashOfRange(target_, next.write_at, next.beyond_length, next.beyond_hash))
+      return Fail("read", error == kFileEndsBefore ? EIO : error);
+    return 0;
+  }
+  if (const int error = prefix_.UpTo(target_, next.write_at, next.prefix_hash)) return Fail("read", error);
+  // Where those bytes cannot be read (an unreadable spot ahead), the record
+  // vouches for none past what it covers, and a damaged slot beside it
+  // then leaves the file as it is.
+  next.beyond_length = std::min(kBeyondBytes, original_length_ - next.CoveredEnd());
+  if (HashOfRange(target_, next.CoveredEnd(), next.beyond_length, next.beyond_hash) != 0) {
+    next.beyond_length = 0;
+    next.beyond_hash = HashOfBytes({});
+  }
   return 0;
 }
 
@@ -84,17 +136,23 @@ int StripJournal::Copy(std::uint64_t from, std::uint64_t length, StripRecord& ne
 // unreadable spot, no space), it goes without, as before. Where the gap is
 // wide, a record lasts long without a copy, and the copy, written out as
 // the writes are, would cost more than the records it saves.
-void StripJournal::CopyAhead(std::uint64_t from, std::uint64_t length, StripRecord& next) {
-  if (!active_) return;  // the first record, saved before the file may grow, comes with its write
-  if (Copy(from, length, next) == 0) return;
+int StripJournal::CopyAhead(std::uint64_t from, std::uint64_t length, StripRecord& next) {
+  if (!active_) return 0;  // the first record, saved before the file may grow, comes with its write
+  if (const int error = MakeAreas(next)) return error;
+  if (Copy(from, length, next) == 0) return 0;
   next.copy_at = kCopyInRecord;
   next.copy_length = 0;
   next.inline_copy.clear();
+  next.copy_hash = 0;
+  next.copy_vouched = false;
   failed_call_ = nullptr;
+  return 0;
 }
 
 int StripJournal::Save(StripRecord next) {
   next.sequence = record_.sequence + 1;
+  next.areas_made = next.areas_made || areas_made_;
+  if (const int error = Vouch(next)) return error;
   image_.Put(next);
   if (const int error = target_.SaveRecord(image_.bytes())) {
     record_failed_ = true;
@@ -139,14 +197,11 @@ int StripJournal::MoveUp(std::uint64_t read_at, std::uint64_t write_at, std::uin
     // writes after this one need no new record for a while.
     const std::uint64_t wanted = std::min(original_length_, write_at + copy_area_bytes_) - read_at;
     const std::uint64_t length = std::max(wanted, write_end - read_at);
-    // The file grows past the original only once a record says it may.
-    if (!active_ && length > kInlineCopyBytes)
-      if (const int error = Save(next)) return error;
     if (const int error = Copy(read_at, length, next)) return error;
   } else if (const std::uint64_t ahead = std::min(original_length_, write_at + copy_area_bytes_);
              read_at - write_at < copy_area_bytes_ / kCopyAheadBelowGapShare && ahead > read_at &&
              ahead - read_at > kInlineCopyBytes) {
-    CopyAhead(read_at, ahead - read_at, next);
+    if (const int error = CopyAhead(read_at, ahead - read_at, next)) return error;
   }
   // The writes the record before vouched for, and the copy, reach the disk
   // before the record that counts on them.

@@ -18,6 +18,7 @@
 
 #include "settings/char_table.h"
 #include "strip/common/strip_target.h"
+#include "strip/record/content_hash.h"
 #include "strip/record/progress_record.h"
 
 namespace quelbix {
@@ -31,9 +32,16 @@ class StripJournal {
   StripJournal(StripTarget& target, const CharTable& table, std::uint64_t original_length,
                std::uint64_t copy_area_bytes, bool durable);
 
-  // Takes up an interrupted strip's record: puts its copy back, so that the
-  // original's bytes from its read position on are all in the file again.
-  int Resume(const StripRecord& record);
+  // Takes up an interrupted strip's record, whose stripped part prefix has
+  // hashed (the check that the record fits the file): puts its copy back,
+  // so that the original's bytes from its read position on are all in the
+  // file again.
+  int Resume(const StripRecord& record, PrefixHash prefix);
+
+  // The pass put bytes (or length zeros) at offset at, in order: the hash
+  // that the next record gives the stripped part takes them in as they go.
+  void Wrote(std::uint64_t at, std::span<const std::uint8_t> bytes) { prefix_.Put(at, bytes); }
+  void WroteZeros(std::uint64_t at, std::uint64_t length) { prefix_.PutZeros(at, length); }
 
   // Before a write of [write_at, write_end) while the original's bytes from
   // read_at on are still to be read. Returns 0 when the write may go ahead.
@@ -63,11 +71,16 @@ class StripJournal {
   // A new record for where the pass stands.
   int MoveUp(std::uint64_t read_at, std::uint64_t write_at, std::uint64_t write_end);
   int Save(StripRecord next);
+  // The hashes by which next vouches for the file.
+  int Vouch(StripRecord& next);
+  // Grows the file by both copy areas at once, first saying so in a record,
+  // so that its length is always one the record names.
+  int MakeAreas(StripRecord& next);
   int SyncData();
   // The copy area that a record whose copy lies at copy_at leaves free.
   int AreaAfter(std::uint64_t copy_at) const;
   int Copy(std::uint64_t from, std::uint64_t length, StripRecord& next);
-  void CopyAhead(std::uint64_t from, std::uint64_t length, StripRecord& next);
+  int CopyAhead(std::uint64_t from, std::uint64_t length, StripRecord& next);
   int Fail(const char* call, int error);
 
   StripTarget& target_;
@@ -79,7 +92,9 @@ class StripJournal {
   bool active_ = false;
   bool used_copy_area_ = false;
   bool record_failed_ = false;
+  bool areas_made_ = false;  // the file is original_length_ + both areas long
   StripRecord record_;
+  PrefixHash prefix_;
   RecordImage image_;
   std::uint64_t covered_end_ = 0;  // writes may reach up to here
   int next_area_ = 0;              // the copy area the record does not use

@@ -111,10 +111,21 @@ int RecordPlace::Remove() {
   return error == ENODATA || NoUserAttributes(error) ? 0 : error;
 }
 
-bool HasStripRecord(const platform::PosixFile& file) {
+RecordState StripRecordState(const platform::PosixFile& file) {
   RecordPlace place(file);
   std::vector<std::uint8_t> image;
-  return place.Load(image) == 0 && NewestRecord(image).has_value();
+  const int error = place.Load(image);
+  if (error == ENODATA) return RecordState::kNone;
+  if (error != 0) return RecordState::kDamaged;
+  return ReadImage(image).kind == ImageContents::Kind::kRecord ? RecordState::kPending : RecordState::kDamaged;
+}
+
+int DropStripRecord(const platform::PosixFile& file) {
+  RecordPlace place(file);
+  std::vector<std::uint8_t> image;
+  // Whatever the attribute or state file holds, even what cannot be read.
+  if (place.Load(image) == ENODATA) return ENODATA;
+  return place.Remove();
 }
 
 }  // namespace quelbix

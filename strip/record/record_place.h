@@ -40,7 +40,11 @@ class RecordPlace {
   std::string state_path_;
 };
 
-// Whether the file has a progress record of an interrupted strip.
-bool HasStripRecord(const platform::PosixFile& file);
+// What progress record of an interrupted strip the file has, looking only.
+enum class RecordState { kNone, kPending, kDamaged };
+RecordState StripRecordState(const platform::PosixFile& file);
+
+// Removes the file's record, whatever it holds; ENODATA when it has none.
+int DropStripRecord(const platform::PosixFile& file);
 
 }  // namespace quelbix

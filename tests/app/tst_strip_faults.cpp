@@ -184,8 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"-e", "trace=pread64", "-e", "inject=pread64:error=EIO:when=4+"},
                                     GapState::kFilled,
                                     "read failed: Input/output error"},
+                      // The first ftruncate makes the copy areas; the cuts after it fail.
                       InjectedFault{"truncate_error",
-                                    {"-e", "trace=ftruncate", "-e", "inject=ftruncate:error=EIO:when=1+"},
+                                    {"-e", "trace=ftruncate", "-e", "inject=ftruncate:error=EIO:when=2+"},
                                     GapState::kFilled,
                                     "truncate failed: Input/output error",
                                     true}),

@@ -8,6 +8,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <span>
 #include <thread>
 
 #include "settings/char_table.h"
@@ -312,11 +314,136 @@ TEST_F(StripKillTest, ARecordOnAFileAnotherProgramRewroteIsNeverApplied) {
     out.write(reinterpret_cast<const char*>(rewritten.data()), static_cast<std::streamsize>(rewritten.size()));
   }
   EXPECT_EQ(Run({path}), 1) << Output();
-  EXPECT_NE(Output().find("does not fit the file"), std::string::npos) << Output();
-  EXPECT_NE(Output().find("may hold repeated bytes"), std::string::npos) << Output();
-  EXPECT_TRUE(ReadFile(path) == Filtered(rewritten, DefaultSet()));
-  EXPECT_LT(::getxattr(path.c_str(), "user.quelbix.strip", value, sizeof value), 0);
+  EXPECT_NE(Output().find("it was changed since an interrupted strip"), std::string::npos) << Output();
+  EXPECT_TRUE(ReadFile(path) == rewritten) << "the file was changed";
+  EXPECT_GT(::getxattr(path.c_str(), "user.quelbix.strip", value, sizeof value), 0) << "the record was not kept";
+  EXPECT_EQ(Run({"--drop-record", path}), 0) << Output();
   EXPECT_EQ(Run({path}), 0) << Output();
+  EXPECT_TRUE(ReadFile(path) == Filtered(rewritten, DefaultSet()));
+  EXPECT_EQ(Run({"--drop-record", path}), 1) << "no record left to drop";
+}
+
+// What another program may do to a killed file before the next run, and
+// what that run makes of it: the strip finished exactly, or the file left
+// byte for byte as it was, with status 1 and a line that says why. Never
+// exit 0 with other bytes.
+struct ChangeCase {
+  const char* name;
+  void (*change)(const std::string& path, const Bytes& original);
+  const char* said;  // in the refusal; null: the strip finishes exactly
+};
+
+void SetRecord(const std::string& path, std::span<const char> image) {
+  ASSERT_EQ(::setxattr(path.c_str(), "user.quelbix.strip", image.data(), image.size(), 0), 0);
+}
+
+std::vector<char> Record(const std::string& path) {
+  std::vector<char> image(4096);
+  const ssize_t got = ::getxattr(path.c_str(), "user.quelbix.strip", image.data(), image.size());
+  image.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return image;
+}
+
+// Even an empty one.
+bool HasRecord(const std::string& path) { return ::getxattr(path.c_str(), "user.quelbix.strip", nullptr, 0) >= 0; }
+
+void FlipInSlot(const std::string& path, std::size_t slot) {
+  std::vector<char> image = Record(path);
+  ASSERT_EQ(image.size(), 768u);
+  image[slot * 384 + 40] = static_cast<char>(image[slot * 384 + 40] ^ 0x5a);
+  SetRecord(path, image);
+}
+
+void CutRecordTo(const std::string& path, std::size_t length) {
+  std::vector<char> image = Record(path);
+  image.resize(length);
+  SetRecord(path, image);
+}
+
+const ChangeCase kChanges[] = {
+    {"restored from a backup (cp keeps the inode)",
+     [](const std::string& path, const Bytes& original) { WriteFile(path, original); }, "changed since"},
+    {"rewritten with the same length",
+     [](const std::string& path, const Bytes& original) {
+       WriteFile(path, testing::LettersDropping(original.size(), 40, 99));
+     },
+     "changed since"},
+    {"appended to",
+     [](const std::string& path, const Bytes&) {
+       std::ofstream(path, std::ios::binary | std::ios::app) << "a line a daemon logged\n";
+     },
+     "appended to it"},
+    {"cut in half",
+     [](const std::string& path, const Bytes& original) {
+       ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(original.size() / 2)), 0);
+     },
+     "changed since"},
+    {"record flipped in its first slot", [](const std::string& path, const Bytes&) { FlipInSlot(path, 0); }, nullptr},
+    {"record flipped in its second slot", [](const std::string& path, const Bytes&) { FlipInSlot(path, 1); }, nullptr},
+    {"record flipped in both slots",
+     [](const std::string& path, const Bytes&) {
+       FlipInSlot(path, 0);
+       FlipInSlot(path, 1);
+     },
+     "damaged"},
+    {"record cut to 0 bytes", [](const std::string& path, const Bytes&) { CutRecordTo(path, 0); }, "damaged"},
+    {"record cut to 1 byte", [](const std::string& path, const Bytes&) { CutRecordTo(path, 1); }, "damaged"},
+    {"record cut to 383 bytes", [](const std::string& path, const Bytes&) { CutRecordTo(path, 383); }, "damaged"},
+    {"record cut to 767 bytes", [](const std::string& path, const Bytes&) { CutRecordTo(path, 767); }, "damaged"},
+};
+
+class ChangedAfterKillTest : public StripKillTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ChangedAfterKillTest, FinishesExactlyOrLeavesTheFileAsItIs) {
+  const ChangeCase& c = GetParam();
+  const std::string path = dir_ / "file";
+  std::mt19937 random(testing::TrialSeed() + 12);
+  const Bytes original = Make(Content::kText, random());
+  WriteFile(path, original);
+  KillMidPass(path);
+  ASSERT_FALSE(Record(path).empty()) << "no kill left a record";
+  c.change(path, original);
+  const Bytes before = ReadFile(path);
+  const int status = Run({path});
+  if (status == 0) {
+    // A change that left every byte the record relies on: finished exactly.
+    EXPECT_EQ(c.said, nullptr) << "finished though it should have refused: " << Output();
+    EXPECT_TRUE(ReadFile(path) == Filtered(original, DefaultSet())) << "exit 0 with other bytes";
+    EXPECT_FALSE(HasRecord(path));
+    return;
+  }
+  EXPECT_EQ(status, 1) << Output();
+  if (c.said != nullptr) {
+    EXPECT_NE(Output().find(c.said), std::string::npos) << Output();
+  }
+  EXPECT_NE(Output().find("the file was not changed"), std::string::npos) << Output();
+  EXPECT_TRUE(ReadFile(path) == before) << "the file was changed: " << Output();
+  EXPECT_TRUE(HasRecord(path)) << "the record was not kept";
+  EXPECT_EQ(Run({"--check", "-l", path}), 1) << "--check names it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedAfterKillTest, ::testing::ValuesIn(kChanges), [](const auto& info) {
+  std::string name;
+  for (const char* c = info.param.name; *c != '\0'; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  return name;
+});
+
+// cp -a carries the record with the bytes: the copy holds what the strip
+// left, which its hashes prove, and is finished as exactly as the original.
+TEST_F(StripKillTest, ACopyWithItsRecordIsFinishedExactly) {
+  const std::string path = dir_ / "file";
+  const std::string copy = dir_ / "copy";
+  std::mt19937 random(testing::TrialSeed() + 13);
+  const Bytes original = Make(Content::kText, random());
+  WriteFile(path, original);
+  KillMidPass(path);
+  ASSERT_FALSE(Record(path).empty()) << "no kill left a record";
+  ASSERT_EQ(Child("/bin/cp", Options({"-a", path, copy})).Wait(), 0);
+  ASSERT_FALSE(Record(copy).empty()) << "cp -a left the record behind";
+  EXPECT_EQ(Run({copy}), 0) << Output();
+  EXPECT_TRUE(ReadFile(copy) == Filtered(original, DefaultSet()));
+  ExpectNextRunFinishes(path, original);
 }
 
 // --check changes nothing on a file a killed strip left, and names it.

@@ -53,6 +53,14 @@ class MemoryTarget : public StripTarget {
     std::copy_n(content_.begin() + static_cast<std::ptrdiff_t>(offset), n, buffer);
     return {n, 0};
   }
+  // Uncounted and never failing: the reads above are the pass's.
+  platform::IoResult ReadToCheck(std::uint8_t* buffer, std::size_t size, std::uint64_t offset) override {
+    const std::lock_guard<std::mutex> hold(content_lock_);
+    if (offset >= content_.size()) return {0, 0};
+    const std::size_t n = std::min<std::size_t>(size, content_.size() - offset);
+    std::copy_n(content_.begin() + static_cast<std::ptrdiff_t>(offset), n, buffer);
+    return {n, 0};
+  }
   platform::IoResult WriteAt(const std::uint8_t* buffer, std::size_t size, std::uint64_t offset) override {
     const int call = writes_++;
     if (write_delay.count() > 0) std::this_thread::sleep_for(write_delay);

@@ -4,7 +4,10 @@
 // the run that takes it up leaves what the next run finishes exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <string_view>
+#include <vector>
 
 #include "platform/stop_signals.h"
 #include "settings/char_table.h"
@@ -147,7 +150,7 @@ TEST(StripRecordTest, TheInterruptedStripKeepsTheSetItBeganWith) {
 
 // Another program rewrote the file after the kill: the record does not fit
 // and is never applied.
-TEST(StripRecordTest, ARecordThatNoLongerFitsTheFileIsDropped) {
+TEST(StripRecordTest, ARecordThatNoLongerFitsTheFileIsRefusedWithTheFileUnchanged) {
   const Bytes original = testing::LettersDropping(10 * kBlock, 30, 7);
   MemoryTarget killed(original);
   killed.kill_at_change = 8;
@@ -156,9 +159,66 @@ TEST(StripRecordTest, ARecordThatNoLongerFitsTheFileIsDropped) {
   MemoryTarget target(rewritten);
   ASSERT_EQ(target.SaveRecord(killed.record()), 0);
   const EarlierStrip earlier = FinishEarlierStrip(target, SmallBlocks());
-  EXPECT_EQ(earlier.found, EarlierStrip::Found::kDropped);
-  EXPECT_TRUE(target.record().empty());
+  EXPECT_EQ(earlier.found, EarlierStrip::Found::kRefused);
+  EXPECT_NE(earlier.refusal.find("it was changed since an interrupted strip"), std::string::npos) << earlier.refusal;
+  EXPECT_EQ(target.record(), killed.record()) << "kept, for --drop-record to remove";
   EXPECT_EQ(target.content(), rewritten);
+}
+
+// A slot as the first release wrote it: no mode, no hashes, a longer
+// inline copy, the same checksum.
+std::vector<std::uint8_t> Format1Image(const StripRecord& record) {
+  std::vector<std::uint8_t> slot(kRecordSlotBytes, 0);
+  std::size_t at = 0;
+  const auto word = [&](std::uint64_t value, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) slot[at++] = static_cast<std::uint8_t>(value >> (8 * i));
+  };
+  for (const char c : std::string_view("QLBXSTRP")) slot[at++] = static_cast<std::uint8_t>(c);
+  word(1, 4);
+  word(static_cast<std::uint32_t>(record.stage), 4);
+  for (const std::uint64_t value :
+       {record.sequence, record.original_length, record.copy_area_bytes, record.read_at, record.write_at,
+        record.copy_length, record.copy_at, record.file.file_system, record.file.inode, record.file.generation})
+    word(value, 8);
+  for (std::size_t byte = 0; byte < 32; ++byte) {
+    std::uint8_t bits = 0;
+    for (std::size_t bit = 0; bit < 8; ++bit) bits |= (record.table[byte * 8 + bit] != 0 ? 1 : 0) << bit;
+    slot[at++] = bits;
+  }
+  const std::size_t inline_length = record.copy_at == kCopyInRecord ? record.inline_copy.size() : 0;
+  word(inline_length, 4);
+  for (std::size_t i = 0; i < inline_length; ++i) slot[at++] = record.inline_copy[i];
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (std::size_t i = 0; i < kRecordSlotBytes - 8; ++i) hash = (hash ^ slot[i]) * 0x100000001b3ULL;
+  at = kRecordSlotBytes - 8;
+  word(hash, 8);
+  std::vector<std::uint8_t> image(kRecordImageBytes, 0);
+  std::copy(slot.begin(), slot.end(),
+            image.begin() + static_cast<std::ptrdiff_t>((record.sequence % 2) * kRecordSlotBytes));
+  return image;
+}
+
+// A record of the first release met after an upgrade is finished exactly,
+// as that release would have: by its positions, for the same file.
+TEST(StripRecordTest, ARecordOfTheFirstFormatIsStillFinished) {
+  const Bytes original = testing::LettersDropping(10 * kBlock, 30, 9);
+  for (int change = 4; change <= 12; change += 4) {
+    SCOPED_TRACE(change);
+    MemoryTarget killed(original);
+    killed.kill_at_change = change;
+    EXPECT_THROW(StripPass(killed, DefaultSet(), SmallBlocks()), Killed);
+    const std::optional<StripRecord> record = NewestRecord(killed.record());
+    ASSERT_TRUE(record.has_value());
+    ASSERT_EQ(record->format, kRecordFormat);
+    ASSERT_TRUE(killed.SaveRecord(Format1Image(*record)) == 0);
+    const std::optional<StripRecord> old = NewestRecord(killed.record());
+    ASSERT_TRUE(old.has_value());
+    EXPECT_EQ(old->format, 1u);
+    EXPECT_EQ(old->read_at, record->read_at);
+    const EarlierStrip earlier = FinishEarlierStrip(killed, SmallBlocks());
+    EXPECT_EQ(earlier.found, EarlierStrip::Found::kFinished);
+    EXPECT_EQ(killed.content(), Filtered(original, DefaultSet()));
+  }
 }
 
 TEST(StripRecordTest, ATornSlotIsReadAsTheOneBeforeIt) {
@@ -221,21 +281,39 @@ TEST(StripRecordTest, ARecordWithItsCopyOutsideTheAreasIsRefused) {
   }
 }
 
-TEST(StripRecordTest, ARecordFitsOnlyItsOwnFileAtALengthAStripCanLeave) {
+// The length alone tells whether anything was added or cut: a record names
+// the original's length, that with both copy areas once it may have made
+// them, and the result's once all is read.
+TEST(StripRecordTest, ALengthFitsOnlyWhereTheStripCanHaveLeftIt) {
   StripRecord record;
   record.original_length = 1000;
   record.copy_area_bytes = 100;
   record.read_at = 1000;
   record.write_at = 600;
+  const struct {
+    bool areas_made;
+    std::uint64_t length;
+    LengthFit fit;
+  } cases[] = {
+      {false, 1000, LengthFit::kFits},       {false, 600, LengthFit::kCutAlready},
+      {false, 1001, LengthFit::kAppendedTo}, {false, 1200, LengthFit::kAppendedTo},
+      {false, 700, LengthFit::kCut},         {false, 0, LengthFit::kCut},
+      {true, 1000, LengthFit::kFits},        {true, 1200, LengthFit::kFits},
+      {true, 1100, LengthFit::kCut},         {true, 1201, LengthFit::kAppendedTo},
+  };
+  for (const auto& c : cases) {
+    record.areas_made = c.areas_made;
+    EXPECT_EQ(FitOfLength(record, c.length), c.fit) << c.areas_made << " " << c.length;
+  }
+}
+
+TEST(StripRecordTest, ARecordIsOfItsOwnFileWhateverDeviceItIsOn) {
+  StripRecord record;
   record.file = {1, 2, 3, 0};
-  EXPECT_TRUE(RecordFitsFile(record, {1, 2, 3, 0}, 1000));
-  EXPECT_TRUE(RecordFitsFile(record, {1, 2, 3, 0}, 1200));
-  EXPECT_TRUE(RecordFitsFile(record, {1, 2, 3, 0}, 600)) << "cut, but the record not yet removed";
-  EXPECT_FALSE(RecordFitsFile(record, {1, 2, 3, 0}, 1201));
-  EXPECT_FALSE(RecordFitsFile(record, {1, 2, 3, 0}, 700));
-  EXPECT_FALSE(RecordFitsFile(record, {1, 9, 3, 0}, 1000)) << "another inode";
-  EXPECT_FALSE(RecordFitsFile(record, {1, 2, 4, 0}, 1000)) << "a reused inode number";
-  EXPECT_TRUE(RecordFitsFile(record, {7, 2, 3, 0}, 1000)) << "the same disk on another device";
+  EXPECT_TRUE(RecordIsOfFile(record, {1, 2, 3, 0}));
+  EXPECT_FALSE(RecordIsOfFile(record, {1, 9, 3, 0})) << "another inode";
+  EXPECT_FALSE(RecordIsOfFile(record, {1, 2, 4, 0})) << "a reused inode number";
+  EXPECT_TRUE(RecordIsOfFile(record, {7, 2, 3, 0})) << "the same disk on another device";
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 Vorantic, Inc.
+#include "strip/record/content_hash.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+// Compiled into this file alone: no library to link or ship.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+namespace quelbix {
+
+namespace {
+
+constexpr std::size_t kReadBlock = 64 << 10;
+
+// Feeds file[begin, begin + length) to each block's update.
+template <typename Update>
+int ReadBlocks(StripTarget& target, std::uint64_t begin, std::uint64_t length, Update update) {
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min<std::uint64_t>(length, kReadBlock)));
+  while (length > 0) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, block.size()));
+    const platform::IoResult got = target.ReadToCheck(block.data(), want, begin);
+    if (!got.ok()) return got.error;
+    if (got.bytes == 0) return kFileEndsBefore;
+    update(std::span<const std::uint8_t>(block.data(), got.bytes));
+    begin += got.bytes;
+    length -= got.bytes;
+  }
+  return 0;
+}
+
+}  // namespace
+
+struct PrefixHash::State {
+  XXH3_state_t xxh;
+};
+
+std::uint64_t HashOfBytes(std::span<const std::uint8_t> bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
+
+int HashOfRange(StripTarget& target, std::uint64_t begin, std::uint64_t length, std::uint64_t& hash) {
+  XXH3_state_t state;
+  XXH3_64bits_reset(&state);
+  const int error = ReadBlocks(target, begin, length, [&](std::span<const std::uint8_t> bytes) {
+    XXH3_64bits_update(&state, bytes.data(), bytes.size());
+  });
+  hash = XXH3_64bits_digest(&state);
+  return error;
+}
+
+PrefixHash::PrefixHash() : state_(std::make_unique<State>()) { Restart(); }
+PrefixHash::~PrefixHash() = default;
+PrefixHash::PrefixHash(PrefixHash&&) noexcept = default;
+PrefixHash& PrefixHash::operator=(PrefixHash&&) noexcept = default;
+
+void PrefixHash::Restart() {
+  XXH3_64bits_reset(&state_->xxh);
+  end_ = 0;
+}
+
+void PrefixHash::Put(std::uint64_t at, std::span<const std::uint8_t> bytes) {
+  if (at != end_) return;
+  XXH3_64bits_update(&state_->xxh, bytes.data(), bytes.size());
+  end_ += bytes.size();
+}
+
+void PrefixHash::PutZeros(std::uint64_t at, std::uint64_t length) {
+  static constexpr std::uint8_t kZeros[kReadBlock] = {};
+  while (length > 0 && at == end_) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(length, sizeof kZeros));
+    Put(at, std::span(kZeros, n));
+    at += n;
+    length -= n;
+  }
+}
+
+int PrefixHash::UpTo(StripTarget& target, std::uint64_t end, std::uint64_t& hash) {
+  // Told of bytes past end that are not there (a write that failed later,
+  // say): start again from the file.
+  if (end_ > end) Restart();
+  const int error = ReadBlocks(target, end_, end - end_, [&](std::span<const std::uint8_t> bytes) {
+    XXH3_64bits_update(&state_->xxh, bytes.data(), bytes.size());
+    end_ += bytes.size();
+  });
+  if (error != 0) {
+    Restart();
+    return error == kFileEndsBefore ? EIO : error;
+  }
+  hash = XXH3_64bits_digest(&state_->xxh);
+  return 0;
+}
+
+}  // namespace quelbix
