@@ -160,6 +160,35 @@ bool Apply(CommandLine& line, const OptionSpec& spec, const char* value, std::op
   return true;
 }
 
+// --help and --version win over every other option, as in coreutils: the
+// first of them among the options (before an operand or "--"), whatever
+// else the options say. A value that follows its option is skipped.
+std::optional<Request> HelpOrVersion(const std::vector<std::string>& arguments) {
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == kEndOfOptions || !LooksLikeOption(argument)) return std::nullopt;
+    if (argument == "--help") return Request::kHelp;
+    if (argument == "--version") return Request::kVersion;
+    if (argument[1] == '-') {
+      for (const OptionSpec& spec : kOptionTable)
+        if (spec.argument != nullptr && argument == Shown(spec)) ++i;
+      continue;
+    }
+    for (const char c : std::string_view(argument).substr(1)) {
+      if (c == 'h') return Request::kHelp;
+      if (c == 'V') return Request::kVersion;
+    }
+  }
+  return std::nullopt;
+}
+
+// The option that asked for a settings command.
+std::string ModeName(Request request) {
+  for (const OptionSpec& spec : kOptionTable)
+    if (ModeOf(spec.option) == request) return Shown(spec);
+  return "--show";
+}
+
 // Where the options end, and whether "--" ended them.
 struct OptionsEnd {
   std::size_t first_operand = 0;
@@ -209,13 +238,13 @@ OptionsEnd ReadOptions(std::vector<std::string>& arguments, CommandLine& line, P
   return {end, double_dash};
 }
 
-// The operands from first on, empty ones dropped; a usage error for one
-// that looks like an option but names no file, and for "-" beside others.
+// The operands from first on, an empty one too (no file has that name); a
+// usage error for one that looks like an option but names no file, and for
+// "-" beside others.
 bool TakeOperands(const std::vector<std::string>& arguments, OptionsEnd end, PathExists exists, CommandLine& line,
                   std::vector<std::string>& to) {
   for (std::size_t i = end.first_operand; i < arguments.size(); ++i) {
     const std::string& operand = arguments[i];
-    if (operand.empty()) continue;
     if (!end.after_double_dash && LooksLikeOption(operand) && !exists(operand.c_str())) {
       UnknownOption(line, operand);
       return false;
@@ -275,11 +304,23 @@ bool PathExistsOnDisk(const char* path) {
 
 CommandLine ParseCommandLine(int argc, const char* const* argv, PathExists exists) {
   CommandLine line;
-  // The program's name, then the arguments from the first non-empty one.
+  // The program's name, then the arguments from the first non-empty one
+  // when that is an option. Only empty arguments: one empty operand, which
+  // opens the editor where it may open, and is a file that cannot be
+  // opened elsewhere.
   std::vector<std::string> arguments{argc > 0 ? argv[0] : "quelbix"};
-  for (int i = 1; i < argc; ++i)
-    if (arguments.size() > 1 || *argv[i] != '\0') arguments.emplace_back(argv[i]);
-  if (arguments.size() == 1) return line;
+  int first = 1;
+  while (first < argc && *argv[first] == '\0') ++first;
+  if (first == argc) {
+    if (argc > 1) line.files.emplace_back();
+    return line;
+  }
+  if (!LooksLikeOption(argv[first])) first = 1;
+  for (int i = first; i < argc; ++i) arguments.emplace_back(argv[i]);
+  if (const std::optional<Request> wins = HelpOrVersion(arguments)) {
+    line.request = *wins;
+    return line;
+  }
 
   const OptionsEnd end = ReadOptions(arguments, line, exists);
   if (line.request == Request::kUsageError) return line;
@@ -294,8 +335,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, PathExists exist
         UsageError(line, "option '--drop-record' needs at least one FILE");
       break;
     default:
-      for (std::size_t i = end.first_operand; i < arguments.size(); ++i)
-        if (!arguments[i].empty()) line.ignored.push_back(arguments[i]);
+      if (end.first_operand > 0 && end.first_operand < arguments.size()) {
+        std::string operands;
+        for (std::size_t i = end.first_operand; i < arguments.size(); ++i)
+          operands += " " + platform::QuoteName(arguments[i]);
+        UsageError(line, "option '" + ModeName(line.request) + "' takes no FILE, but was given" + operands +
+                             " (to strip with a set for this run alone: --keep LIST FILE)");
+        return line;
+      }
   }
   if (line.request != Request::kUsageError) CheckCombinations(line);
   return line;
@@ -356,16 +403,6 @@ std::string UsageErrorText(const std::string& unknown_option) {
 
 std::string UsageMessageText(const std::string& message) {
   return "quelbix: " + message + "\nTry 'quelbix --help' for more information.\n";
-}
-
-std::string IgnoredOperandsText(const CommandLine& line) {
-  std::string text = line.ignored.size() == 1 ? "quelbix: warning: ignoring the extra operand"
-                                              : "quelbix: warning: ignoring the extra operands";
-  for (const std::string& operand : line.ignored) {
-    text += ' ';
-    text += platform::QuoteName(operand);
-  }
-  return text;
 }
 
 }  // namespace quelbix

@@ -26,8 +26,8 @@ struct CommandLine {
   };
   Request request = Request::kRun;
   // kRun: the files to strip, in order; {"-"} alone is the filter; none opens
-  // the editor. kCheck, kDropRecord: the files to check or to clear.
-  // Empty operands are dropped.
+  // the editor, and {""} (only empty arguments) opens it where it may open.
+  // kCheck, kDropRecord: the files to check or to clear.
   std::vector<std::string> files;
   // kAllow, kDeny, kSet: the LIST argument, as given.
   std::string list;
@@ -39,8 +39,6 @@ struct CommandLine {
   bool verbose = false;     // -v, --verbose
   bool names_only = false;  // --check -l: only the names
   bool null_names = false;  // --check -0: each name ends with a NUL
-  // Operands that the request does not use; a warning names them.
-  std::vector<std::string> ignored;
   // kUsageError: the text for stderr.
   std::string usage_error;
   // kUsageError for an argument that is neither an option nor a file: it.
@@ -85,8 +83,9 @@ using PathExists = bool (*)(const char* path);
 bool PathExistsOnDisk(const char* path);
 
 // Options come first, read by getopt_long in its POSIX mode: the first
-// operand ends them, as does "--". Empty arguments before the first option
-// or operand are skipped. A long option counts only by its whole name
+// operand ends them, as does "--"; --help and --version win over the rest.
+// Empty arguments before the first option are skipped; an empty operand is
+// a FILE (which cannot be opened), and a settings command takes none. A long option counts only by its whole name
 // ("--allow=LIST" also). An argument that starts with "-" (but is not "-"
 // alone) and is not an option is a usage error, unless it names an existing
 // file: scripts that name such files keep working; after "--" it is always a
@@ -99,7 +98,5 @@ std::string VersionText();
 std::string UsageErrorText(const std::string& unknown_option);
 // "quelbix: MESSAGE" and the hint to --help, for any other usage error.
 std::string UsageMessageText(const std::string& message);
-// The warning line for line.ignored, without its newline.
-std::string IgnoredOperandsText(const CommandLine& line);
 
 }  // namespace quelbix

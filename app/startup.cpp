@@ -112,7 +112,10 @@ int StripOrEdit(const CommandLine& line) {
   } catch (const FileError& error) {
     return SettingsUnreadable(line, *lock, error);
   }
-  if (line.files.empty()) return ShowEditor(*lock, std::nullopt, kExitOk);
+  // A lone empty argument counts as none where the editor may open at all;
+  // elsewhere it is a file that cannot be opened.
+  const bool lone_empty = line.files.size() == 1 && line.files.front().empty() && MayShowEditor(line);
+  if (line.files.empty() || lone_empty) return ShowEditor(*lock, std::nullopt, kExitOk);
   const StripRequest how{.kernel = *kernel,
                          .read_ahead = ReadAheadOfRun(),
                          .show_progress = line.progress,
@@ -128,7 +131,6 @@ int StripOrEdit(const CommandLine& line) {
 
 int RunQuelbix(int argc, const char* const* argv) {
   const CommandLine line = ParseCommandLine(argc, argv);
-  if (!line.ignored.empty()) std::fprintf(stderr, "%s\n", IgnoredOperandsText(line).c_str());
   switch (line.request) {
     case CommandLine::Request::kHelp: return PrintAndExit(HelpText());
     case CommandLine::Request::kVersion: return PrintAndExit(VersionText());

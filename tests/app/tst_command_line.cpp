@@ -19,7 +19,6 @@ struct LineCase {
   CommandLine::Request request;
   std::vector<std::string> files = {};
   const char* existing = nullptr;  // the one name that exists on disk, if any
-  std::vector<std::string> ignored = {};
   const char* unknown_option = "";
   friend void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -40,7 +39,6 @@ TEST_P(ParseCommandLineTest, FindsTheRequestAndTheFiles) {
   const CommandLine line = Parse(c.args, c.existing);
   EXPECT_EQ(line.request, c.request);
   EXPECT_EQ(line.files, c.files);
-  EXPECT_EQ(line.ignored, c.ignored);
   EXPECT_EQ(line.unknown_option, c.unknown_option);
   EXPECT_EQ(line.usage_error.empty(), c.request != CommandLine::Request::kUsageError) << line.usage_error;
 }
@@ -50,15 +48,16 @@ using Files = std::vector<std::string>;
 INSTANTIATE_TEST_SUITE_P(
     Lines, ParseCommandLineTest,
     ::testing::Values(
-        LineCase{"none", {}, R::kRun}, LineCase{"empty", {""}, R::kRun},
-        LineCase{"empty_then_file", {"", "a.txt"}, R::kRun, Files{"a.txt"}},
+        LineCase{"none", {}, R::kRun}, LineCase{"empty", {""}, R::kRun, Files{""}},
+        LineCase{"only_empties", {"", ""}, R::kRun, Files{""}},
+        LineCase{"empty_then_file", {"", "a.txt"}, R::kRun, Files{"", "a.txt"}},
         LineCase{"every_operand", {"a.txt", "b.txt"}, R::kRun, Files{"a.txt", "b.txt"}},
-        LineCase{"empty_operands_dropped", {"a.txt", "", "c"}, R::kRun, Files{"a.txt", "c"}},
+        LineCase{"empty_operands_kept", {"a.txt", "", "c"}, R::kRun, Files{"a.txt", "", "c"}},
         LineCase{"blanks_kept", {"my file.txt"}, R::kRun, Files{"my file.txt"}}, LineCase{"help", {"--help"}, R::kHelp},
         LineCase{"short_help", {"", "-h"}, R::kHelp}, LineCase{"version", {"--version"}, R::kVersion},
         LineCase{"short_version", {"-V"}, R::kVersion},
         LineCase{"options_clustered", {"-vv", "a"}, R::kRun, Files{"a"}},
-        LineCase{"option_after_an_operand", {"a.txt", "--help"}, R::kUsageError, {}, nullptr, {}, "--help"},
+        LineCase{"option_after_an_operand", {"a.txt", "--help"}, R::kUsageError, {}, nullptr, "--help"},
         LineCase{"existing_file_after_an_operand", {"a.txt", "-b"}, R::kRun, Files{"a.txt", "-b"}, "-b"},
         LineCase{"dot_slash_help", {"./--help"}, R::kRun, Files{"./--help"}},
         LineCase{"help_prefix", {"--helpme"}, R::kRun, Files{"--helpme"}, "--helpme"},
@@ -66,24 +65,31 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"filter_with_options", {"-v", "--keep", "1", "-"}, R::kRun, Files{"-"}},
         LineCase{"filter_beside_a_file", {"a", "-"}, R::kUsageError},
         LineCase{"dash_file_after_double_dash", {"--", "-", "a"}, R::kUsageError},
-        LineCase{"unknown_long", {"--frobnicate"}, R::kUsageError, {}, nullptr, {}, "--frobnicate"},
-        LineCase{"unknown_short", {"-x"}, R::kUsageError, {}, nullptr, {}, "-x"},
-        LineCase{"unknown_inside_a_cluster", {"-vx"}, R::kUsageError, {}, "-vx", {}, "-vx"},
-        LineCase{"help_prefix_missing", {"--helpme"}, R::kUsageError, {}, nullptr, {}, "--helpme"},
-        LineCase{"abbreviation_is_no_option", {"--he"}, R::kUsageError, {}, nullptr, {}, "--he"},
-        LineCase{"value_for_a_plain_option", {"--show=1"}, R::kUsageError, {}, nullptr, {}, "--show=1"},
+        LineCase{"unknown_long", {"--frobnicate"}, R::kUsageError, {}, nullptr, "--frobnicate"},
+        LineCase{"unknown_short", {"-x"}, R::kUsageError, {}, nullptr, "-x"},
+        LineCase{"unknown_inside_a_cluster", {"-vx"}, R::kUsageError, {}, "-vx", "-vx"},
+        LineCase{"help_prefix_missing", {"--helpme"}, R::kUsageError, {}, nullptr, "--helpme"},
+        LineCase{"abbreviation_is_no_option", {"--he"}, R::kUsageError, {}, nullptr, "--he"},
+        LineCase{"value_for_a_plain_option", {"--show=1"}, R::kUsageError, {}, nullptr, "--show=1"},
         LineCase{"double_dash_alone", {"--"}, R::kRun},
         LineCase{"double_dash_file", {"--", "a.txt"}, R::kRun, Files{"a.txt"}},
         LineCase{"double_dash_option_names", {"--", "--help", "-x"}, R::kRun, Files{"--help", "-x"}},
-        LineCase{"value_that_looks_like_double_dash", {"--keep", "--", "-x"}, R::kUsageError, {}, nullptr, {}, "-x"},
+        LineCase{"value_that_looks_like_double_dash", {"--keep", "--", "-x"}, R::kUsageError, {}, nullptr, "-x"},
         LineCase{"existing_dash_file", {"-x.txt"}, R::kRun, Files{"-x.txt"}, "-x.txt"},
         LineCase{"help_beats_a_file", {"--help"}, R::kHelp, {}, "--help"},
         LineCase{"two_modes", {"--show", "--defaults"}, R::kUsageError}, LineCase{"show", {"--show"}, R::kShow},
-        LineCase{"show_extras", {"--show", "x"}, R::kShow, {}, nullptr, {"x"}},
+        LineCase{"show_with_a_file", {"--show", "x"}, R::kUsageError},
+        LineCase{"allow_with_a_file", {"--allow", "5", "notes.txt"}, R::kUsageError},
+        LineCase{"help_wins_over_a_mode", {"--show", "--help"}, R::kHelp},
+        LineCase{"help_wins_over_verbose", {"-v", "--help"}, R::kHelp},
+        LineCase{"version_wins_over_an_unknown_option", {"--frobnicate", "-V"}, R::kVersion},
+        LineCase{"help_in_a_cluster", {"-vh", "a"}, R::kHelp},
+        LineCase{"help_as_a_value_is_no_help", {"--keep", "--help", "a"}, R::kRun, Files{"a"}},
+        LineCase{"help_after_double_dash_is_a_file", {"--", "--help"}, R::kRun, Files{"--help"}},
         LineCase{"defaults", {"", "--defaults"}, R::kDefaults},
         LineCase{"allow_needs_a_list", {"--allow"}, R::kUsageError},
         LineCase{"check_needs_a_file", {"--check"}, R::kUsageError},
-        LineCase{"check_of_empty_names", {"--check", ""}, R::kUsageError},
+        LineCase{"check_of_an_empty_name", {"--check", ""}, R::kCheck, Files{""}},
         LineCase{"check_names", {"-l0", "--check", "a"}, R::kCheck, Files{"a"}},
         LineCase{"names_without_check", {"-l", "a"}, R::kUsageError},
         LineCase{"verbose_without_a_file", {"-v"}, R::kUsageError},
@@ -100,23 +106,20 @@ TEST(ParseCommandLineValuesTest, ListsAndFiles) {
     std::vector<const char*> args;
     R request;
     const char* list;
-    std::vector<std::string> ignored;
   } lists[] = {
-      {{"--allow", "128-255"}, R::kAllow, "128-255", {}},
-      {{"--allow=0x80"}, R::kAllow, "0x80", {}},
-      {{"--deny", "0", "more"}, R::kDeny, "0", {"more"}},
-      {{"--set", "--help"}, R::kSet, "--help", {}},  // the value, not an option
-      {{"--set", ""}, R::kSet, "", {}},              // the set command says why
+      {{"--allow", "128-255"}, R::kAllow, "128-255"},
+      {{"--allow=0x80"}, R::kAllow, "0x80"},
+      {{"--set", "--help"}, R::kSet, "--help"},  // the value, not an option
+      {{"--set", ""}, R::kSet, ""},              // the set command says why
   };
   for (const auto& c : lists) {
     const CommandLine line = Parse(c.args);
     EXPECT_EQ(line.request, c.request) << c.args[0];
     EXPECT_EQ(line.list, c.list) << c.args[0];
-    EXPECT_EQ(line.ignored, c.ignored) << c.args[0];
   }
   const CommandLine check = Parse({"--check", "a", "", "./--show", "b"});
   EXPECT_EQ(check.request, R::kCheck);
-  EXPECT_EQ(check.files, (std::vector<std::string>{"a", "./--show", "b"}));
+  EXPECT_EQ(check.files, (std::vector<std::string>{"a", "", "./--show", "b"}));
   EXPECT_EQ(Parse({"--check", "--", "-x"}).files, std::vector<std::string>{"-x"});
   EXPECT_EQ(Parse({"--allow"}).usage_error,
             "quelbix: option '--allow' needs a LIST argument\nTry 'quelbix --help' for more information.\n");
@@ -130,10 +133,12 @@ TEST(ParseCommandLineValuesTest, ListsAndFiles) {
   EXPECT_TRUE(names.null_names);
 }
 
-TEST(CommandLineTextTest, TheIgnoredOperandsAreNamedQuoted) {
-  EXPECT_EQ(IgnoredOperandsText(Parse({"--show", "b c", "d\ne"})),
-            "quelbix: warning: ignoring the extra operands 'b c' 'd'$'\\n''e'");
-  EXPECT_EQ(IgnoredOperandsText(Parse({"--show", "x"})), "quelbix: warning: ignoring the extra operand 'x'");
+// A settings command with a file is refused before anything is read or
+// saved: someone who meant to strip the file would change the machine's set.
+TEST(CommandLineTextTest, ASettingsCommandWithAFileNamesItQuoted) {
+  EXPECT_EQ(Parse({"--deny", "0", "b c", "d\ne"}).usage_error,
+            "quelbix: option '--deny' takes no FILE, but was given 'b c' 'd'$'\\n''e' (to strip with a set for this "
+            "run alone: --keep LIST FILE)\nTry 'quelbix --help' for more information.\n");
 }
 
 // Every option of the table is in the help, with its short name and value,

@@ -431,6 +431,33 @@ TEST_F(ShellCommandTest, AStdoutThatCannotBeWrittenFailsTheCommand) {
   EXPECT_EQ(ReadFile(dir_ / "dirty.txt"), Filtered(kMixed, DefaultSet())) << "-v still strips";
 }
 
+// Bad input never ends in success: a closed standard input is a read that
+// fails, an empty operand a file that cannot be opened, and a settings
+// command given a file changes no setting.
+TEST_F(ShellCommandTest, BadInputIsNeverASuccess) {
+  const std::string dirty = dir_ / "dirty.txt";
+  const struct {
+    std::string script;  // "$0" is quelbix, "$1" the dirty file
+    int status;
+    const char* said;
+    bool stripped;
+  } cases[] = {
+      {"exec \"$0\" - <&-", 1, "quelbix: cannot read standard input: Bad file descriptor\n", false},
+      {"exec \"$0\" \"$1\" ''", 1, "quelbix: cannot open '': No such file or directory\n", true},
+      {"exec \"$0\" ''", 1, "quelbix: cannot open '': No such file or directory\n", false},
+      {"exec \"$0\" --allow 5 \"$1\"", 64, "takes no FILE, but was given", false},
+      {"exec \"$0\" --defaults \"$1\"", 64, "takes no FILE, but was given", false},
+  };
+  for (const auto& c : cases) {
+    WriteFile(dirty, kMixed);
+    std::filesystem::remove(OutputPath());
+    EXPECT_EQ(Child("/bin/sh", Options({"-c", c.script, Program(), dirty})).Wait(), c.status) << c.script;
+    EXPECT_NE(Stderr().find(c.said), std::string::npos) << c.script << ": " << Stderr();
+    EXPECT_EQ(ReadFile(dirty), c.stripped ? Filtered(kMixed, DefaultSet()) : kMixed) << c.script;
+  }
+  EXPECT_FALSE(std::filesystem::exists(config_.path() + "/Vorantic")) << "a settings command saved the set";
+}
+
 // --check -l prints the names as given, for xargs; -0 ends each with a NUL,
 // so a newline inside a name survives.
 TEST_F(ShellCommandTest, CheckNamesOnlyFeedXargs) {
