@@ -38,6 +38,10 @@ void SayWhoseLockIsWaitedFor(const std::string& file) {
 void PrintCounts(const std::string& name, const StripOutcome& outcome) {
   std::printf("%s: dropped %" PRIu64 " of %" PRIu64 " bytes\n", name.c_str(),
               outcome.original_bytes - outcome.kept_bytes, outcome.original_bytes);
+  // As each file ends, also on a pipe, where stdout is fully buffered: a
+  // reader sees each line when its file is done, not when the run is. A
+  // write error stays in the stream for the check at the end.
+  std::fflush(stdout);
 }
 
 FileResult StripOne(const std::string& file, const CharTable& table, const StripRequest& how,

@@ -255,6 +255,22 @@ TEST_F(QuelbixProcessTest, WaitsForTheHolderAndUsesWhatItSaved) {
   EXPECT_EQ(ReadFile(dir_ / "a.txt"), Filtered(kMixed, table));
 }
 
+// -v says each file's line as that file ends, though stdout is a file or a
+// pipe: the next file's wait (here for its lock) does not hold it back.
+TEST_F(QuelbixProcessTest, VerboseLinesComeAsEachFileEnds) {
+  WriteFile(dir_ / "a.txt", kMixed);
+  WriteFile(dir_ / "b.txt", kMixed);
+  const int holder = ::open((dir_ / "b.txt").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  Child strip(Program(), Options({"-v", dir_ / "a.txt", dir_ / "b.txt"}));
+  ASSERT_TRUE(testing::PollUntil([&] { return testing::BlockedOnFlock(strip.pid()); }));
+  EXPECT_NE(Output().find("a.txt': dropped 5 of 13 bytes\n"), std::string::npos) << Output();
+  EXPECT_EQ(Output().find("b.txt"), std::string::npos) << Output();
+  ::close(holder);
+  EXPECT_EQ(strip.Wait(), 0) << Output();
+  EXPECT_NE(Output().find("b.txt': dropped 5 of 13 bytes\n"), std::string::npos) << Output();
+}
+
 TEST_F(QuelbixProcessTest, AKilledHolderDoesNotBlockTheOthers) {
   for (const char* name : {"a.txt", "b.txt"}) WriteFile(dir_ / name, kMixed);
   // The holder takes the lock and becomes the sleep itself, so killing it
