@@ -24,11 +24,12 @@ constexpr std::size_t kHelpColumn = 22;
 
 constexpr OptionSpec kOptionTable[] = {
     {Option::kVerbose, "verbose", 'v', nullptr,
-     "say for each FILE stripped how many bytes were dropped\n(on stderr with -)"},
+     "say for each FILE stripped how many bytes were dropped\n(on stderr with -); with --show, where the set "
+     "comes\nfrom"},
     {Option::kProgress, "progress", 0, nullptr, "show on stderr how far each strip has come"},
     {Option::kKeep, "keep", 0, "LIST", "keep exactly LIST in this run; no settings file\nis read or written"},
     {Option::kWait, "wait", 0, "SECONDS", "wait at most SECONDS for each lock; 0 does not wait"},
-    {Option::kShow, "show", 0, nullptr, "print the allowed set as a LIST, and say on stderr\nwhere it comes from"},
+    {Option::kShow, "show", 0, nullptr, "print the allowed set as a LIST; with -v, say on\nstderr where it comes from"},
     {Option::kAllow, "allow", 0, "LIST", "allow the byte values of LIST, and save the set"},
     {Option::kDeny, "deny", 0, "LIST", "do not allow the byte values of LIST, and save the set"},
     {Option::kSet, "set", 0, "LIST", "allow exactly the byte values of LIST, and save the set"},
@@ -267,6 +268,7 @@ void CheckCombinations(CommandLine& line) {
     return UsageError(line, std::string(line.null_names ? "option '-0'" : "option '-l'") + " works only with --check");
   if (line.keep && !strip && line.request != Request::kCheck)
     return UsageError(line, "option '--keep' works only with a FILE to strip or check, or -");
+  if (line.verbose && line.request == Request::kShow) return;
   if ((line.verbose || line.progress) && !strip)
     return UsageError(line, std::string(verbose) + " works only with a FILE to strip");
   if (!strip) return;

@@ -120,6 +120,8 @@ int ShowAllowedSet(const CommandLine& line) {
   }
   std::printf("%s\n", FormatByteList(table).c_str());
   if (!FlushStdout()) return kExitFailure;
+  // A command that succeeds is quiet on stderr; -v says where the set is from.
+  if (!line.verbose) return kExitOk;
   if (IsSettingsFile(file))
     Say("the allowed set of the settings file " + platform::QuoteName(file));
   else

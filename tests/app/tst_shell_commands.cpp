@@ -54,8 +54,12 @@ class ShellCommandTest : public testing::ProgramSandbox {
   }
 };
 
-TEST_F(ShellCommandTest, ShowPrintsTheBuiltInSetAndSaysSo) {
+// Quiet on stderr, as a command that succeeds is; -v says where it is from.
+TEST_F(ShellCommandTest, ShowPrintsTheBuiltInSetAndSaysSoWhenAsked) {
   EXPECT_EQ(Run({"--show"}), 0) << Stderr();
+  EXPECT_EQ(Stdout(), "9-10,13,32-126\n");
+  EXPECT_EQ(Stderr(), "");
+  EXPECT_EQ(Run({"-v", "--show"}), 0) << Stderr();
   EXPECT_EQ(Stdout(), "9-10,13,32-126\n");
   EXPECT_EQ(Stderr(), "quelbix: the built-in set (there is no settings file " + ShownSettings() + ")\n");
 }
@@ -64,7 +68,7 @@ TEST_F(ShellCommandTest, ShowPrintsTheBuiltInSetAndSaysSo) {
 TEST_F(ShellCommandTest, SetTakesWhatShowPrints) {
   EXPECT_EQ(Run({"--set", "0x41-0x5a,0,200-255"}), 0) << Stderr();
   EXPECT_EQ(Stderr(), "");
-  EXPECT_EQ(Run({"--show"}), 0) << Stderr();
+  EXPECT_EQ(Run({"--show", "--verbose"}), 0) << Stderr();
   const std::string shown = Stdout();
   EXPECT_EQ(shown, "0,65-90,200-255\n");
   EXPECT_EQ(Stderr(), "quelbix: the allowed set of the settings file " + ShownSettings() + "\n");
