@@ -121,8 +121,15 @@ in_root dpkg -i "/tmp/quelbix_${version}_$arch.deb" >>"$deb_dir/apt.log" 2>&1 ||
 [[ -f "$root/etc/xdg/Vorantic/Quelbix/Quelbix.dat" ]] || fail "an upgrade deleted the settings file"
 apt_in_root remove quelbix-editor quelbix
 [[ -f "$root/etc/xdg/Vorantic/Quelbix/Quelbix.dat" ]] || fail "remove deleted the settings file"
+# Root's record of an interrupted strip stays, with a warning: without it the
+# next run would strip a half-stripped file as it stands.
+mkdir -p "$root/var/lib/quelbix"
+: >"$root/var/lib/quelbix/0000000000000801-12-0.strip"
 apt_in_root purge --autoremove quelbix-editor quelbix xvfb xdotool x11-utils
 [[ ! -e "$root/etc/xdg/Vorantic" ]] || fail "purge left $(find "$root/etc/xdg/Vorantic")"
+[[ -f "$root/var/lib/quelbix/0000000000000801-12-0.strip" ]] || fail "purge removed a pending record"
+grep -q 'keeping /var/lib/quelbix' "$deb_dir/apt.log" || fail "purge kept the records without a word"
+rm -r "$root/var/lib/quelbix"
 snapshot >"$deb_dir/after"
 diff -u "$deb_dir/before" "$deb_dir/after" >&2 || fail "the purge left files behind (above)"
 in_root dpkg-query -W -f='${Package} ${Status}\n' | grep -E '^quelbix' && fail "a package is left"

@@ -183,7 +183,8 @@ xml() { xmllint --xpath "string($1)" "$metainfo"; }
 [[ "$(xml /component/icon)" == "$app_id" ]] || fail "metainfo icon"
 [[ "$(xml /component/project_license)" == MIT ]] || fail "metainfo licence"
 [[ "$(xml /component/releases/release/@version)" == "$version" ]] || fail "metainfo release"
-[[ "$(xml /component/provides/binary)" == quelbix ]] || fail "metainfo provides"
+# The editor's package ships no program on the PATH: quelbix is the other one's.
+[[ -z "$(xml /component/provides/binary)" ]] || fail "metainfo provides a binary that quelbix ships"
 [[ -n "$(xml '/component/screenshots/screenshot[@type="default"]/image')" ]] || fail "metainfo screenshot"
 for size in 16 24 32 48; do
   file "$root/usr/share/icons/hicolor/${size}x$size/apps/$app_id.png" | has "PNG image data, $size x $size" ||
