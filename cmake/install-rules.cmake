@@ -10,6 +10,13 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS quelbix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT cli)
+# The shell completions, where each shell looks for a package's.
+install(FILES ${PROJECT_SOURCE_DIR}/data/completions/quelbix.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME quelbix COMPONENT cli)
+install(FILES ${PROJECT_SOURCE_DIR}/data/completions/_quelbix
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions COMPONENT cli)
+install(FILES ${PROJECT_SOURCE_DIR}/data/completions/quelbix.fish
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d COMPONENT cli)
 
 if(QUELBIX_BUILD_EDITOR)
   install(TARGETS quelbix-editor RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/quelbix COMPONENT editor)

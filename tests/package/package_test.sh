@@ -88,10 +88,13 @@ done
 # --- files: exactly these in each package; nothing below /etc, no settings file
 files() { dpkg-deb --contents "$1" | awk '$1 !~ /^d/ {print $1, $6}' | sort -k2; }
 cat >"$scratch/cli-files" <<'LIST'
+-rw-r--r-- ./usr/share/bash-completion/completions/quelbix
 -rw-r--r-- ./usr/share/doc/quelbix/changelog.gz
 -rw-r--r-- ./usr/share/doc/quelbix/copyright
+-rw-r--r-- ./usr/share/fish/vendor_completions.d/quelbix.fish
 -rw-r--r-- ./usr/share/lintian/overrides/quelbix
 -rw-r--r-- ./usr/share/man/man1/quelbix.1.gz
+-rw-r--r-- ./usr/share/zsh/vendor-completions/_quelbix
 -rwxr-xr-x ./usr/bin/quelbix
 LIST
 cat >"$scratch/editor-files" <<LIST
