@@ -366,8 +366,10 @@ std::string HelpText() {
   text +=
       "  --                  end of options: the arguments after it are FILEs\n"
       "\n"
-      "LIST is comma-separated byte values and ranges A-B, each value in decimal\n"
-      "or 0x hex, as --show prints it: 9-10,13,32-126 is the built-in set.\n"
+      "LIST is comma-separated byte values and ranges A-B: numbers in decimal or\n"
+      "0x hex, as --show prints them (9-10,13,32-126 is the built-in set); single\n"
+      "ASCII characters (a-z); escapes \\t \\n \\r \\0 \\\\ \\, \\- \\xHH \\NNN; classes\n"
+      "[:print:] [:cntrl:] [:space:] [:digit:] and the rest of C's, [:high:] 128-255.\n"
       "Options come before the FILEs; a file named like an option is reached as\n"
       "./--help, and a file named - as ./-.\n"
       "Saving the set needs write access to its folder (usually root).\n"

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 // Byte values as the command line writes them: comma-separated values and
-// ranges A-B, each value in decimal or 0x hex, as in "9-10,13,32-126"; the
-// word "none" alone for no value at all.
+// ranges A-B, as in "9-10,13,32-126"; the word "none" alone for no value at
+// all. An item of digits only, or 0x and hex digits, is a number, as --show
+// prints them; any other single ASCII character is that character ("a-z");
+// escapes are \t \n \r \0 \\ \, \- \xH[H] and octal \NNN up to \377; the
+// classes of the C locale are [:alnum:], [:print:], [:cntrl:] and the rest,
+// and [:high:] is 128 to 255. The ends of a range are of one kind.
 #pragma once
 
 #include <array>

@@ -17,7 +17,7 @@ _quelbix() {
   done
   case $previous in
     --keep | --allow | --deny | --set)
-      mapfile -t COMPREPLY < <(compgen -W "none 9-10,13,32-126 0-255 128-255" -- "$current")
+      mapfile -t COMPREPLY < <(compgen -W "none 9-10,13,32-126 0-255 [:print:] [:cntrl:] [:space:] [:high:]" -- "$current")
       return
       ;;
     --wait)

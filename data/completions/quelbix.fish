@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 # fish completion for quelbix: its options, the LISTs it knows, files after
 # the options.
-set -l lists 'none 9-10,13,32-126 0-255 128-255'
+set -l lists 'none 9-10,13,32-126 0-255 [:print:] [:cntrl:] [:space:] [:high:]'
 complete -c quelbix -s v -l verbose -d 'Say for each FILE how many bytes were dropped'
 complete -c quelbix -l progress -d 'Show on stderr how far each strip has come'
 complete -c quelbix -l keep -x -a "$lists" -d 'Keep exactly LIST in this run'

@@ -17,6 +17,11 @@ std::vector<unsigned> Values(const ByteSet& set) {
   return values;
 }
 
+std::vector<unsigned> Union(std::vector<unsigned> a, const std::vector<unsigned>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 std::vector<unsigned> Range(unsigned first, unsigned last) {
   std::vector<unsigned> values;
   for (unsigned i = first; i <= last; ++i) values.push_back(i);
@@ -45,6 +50,29 @@ TEST(ParseByteListTest, ReadsValuesAndRangesInDecimalAndHex) {
       {"3,1,2,1", {1, 2, 3}},
       {"10-20,15-25", Range(10, 25)},
       {"0x41-90", Range(65, 90)},
+      // Characters, escapes and classes, beside the numbers.
+      {"a-z", Range('a', 'z')},
+      {"A", {65}},
+      {"a,5", {5, 'a'}},  // one digit is the number, as ever
+      {"\\t,\\n,\\r", {9, 10, 13}},
+      {"\\0", {0}},
+      {"\\\\", {'\\'}},
+      {"\\,", {','}},
+      {"\\-", {'-'}},
+      {"-", {'-'}},
+      {"\\--/", Range('-', '/')},
+      {"\\x7f", {127}},
+      {"\\x9", {9}},
+      {"\\177", {127}},
+      {"\\377", {255}},
+      {"\\x00-\\x1f", Range(0, 31)},
+      {"[:digit:]", Range('0', '9')},
+      {"[:cntrl:]", Union(Range(0, 31), {127})},
+      {"[:print:]", Range(32, 126)},
+      {"[:space:]", Union(Range(9, 13), {32})},
+      {"[:high:]", Range(128, 255)},
+      {"[:upper:],[:lower:]", Union(Range('A', 'Z'), Range('a', 'z'))},
+      {"\\t,\\n,\\r,[:print:]", defaults},
   };
   for (const GoodList& c : cases) {
     std::string error;
@@ -57,14 +85,29 @@ TEST(ParseByteListTest, ReadsValuesAndRangesInDecimalAndHex) {
 
 struct BadList {
   const char* list;
-  const char* error;
+  std::string error;
 };
+
+const std::string kNotAValue =
+    " is not a byte value (0 to 255, 0x00 to 0xff, a character such as a or \\t, or a class such as [:print:]) or "
+    "a range A-B";
 
 TEST(ParseByteListTest, NamesTheBadItem) {
   const BadList cases[] = {
       {"", "the list is empty"},
-      {"tab", "'tab' is not a byte value (0 to 255, or 0x00 to 0xff) or a range A-B"},
-      {"9,ten,13", "'ten' is not a byte value (0 to 255, or 0x00 to 0xff) or a range A-B"},
+      {"tab", std::string("'tab'") + kNotAValue},
+      {"9,ten,13", std::string("'ten'") + kNotAValue},
+      {"print", "'print': did you mean [:print:]?"},
+      {"[:printable:]",
+       "'[:printable:]' is not a class (there are [:alnum:], [:alpha:], [:blank:], [:cntrl:], "
+       "[:digit:], [:graph:], [:lower:], [:print:], [:punct:], [:space:], [:upper:], "
+       "[:xdigit:], [:high:])"},
+      {"0-z", "'0-z' mixes a number and a character; write both ends alike"},
+      {"z-a", "'z-a' is a reversed range; write it low-high"},
+      {"\xc3\xa9", "'\xc3\xa9' is not ASCII (its bytes are 0xc3 0xa9); name bytes past 127 by number"},
+      {"\\400", std::string("'\\400'") + kNotAValue},
+      {"\\x100", std::string("'\\x100'") + kNotAValue},
+      {"\\q", std::string("'\\q'") + kNotAValue},
       {"256", "'256': 256 is past 255, the largest byte value"},
       {"0x100", "'0x100': 0x100 is past 255, the largest byte value"},
       {"1-99999999999999999999999",
@@ -73,14 +116,14 @@ TEST(ParseByteListTest, NamesTheBadItem) {
       {"1,,2", "an empty item (two commas in a row, or one at either end)"},
       {"1,", "an empty item (two commas in a row, or one at either end)"},
       {",1", "an empty item (two commas in a row, or one at either end)"},
-      {"-5", "'-5' is not a byte value (0 to 255, or 0x00 to 0xff) or a range A-B"},
-      {"5-", "'5-' is not a byte value (0 to 255, or 0x00 to 0xff) or a range A-B"},
-      {"1-2-3", "'1-2-3' is not a byte value (0 to 255, or 0x00 to 0xff) or a range A-B"},
-      {"+7", "'+7' is not a byte value (0 to 255, or 0x00 to 0xff) or a range A-B"},
-      {" 7", "' 7' is not a byte value (0 to 255, or 0x00 to 0xff) or a range A-B"},
-      {"0x", "'0x' is not a byte value (0 to 255, or 0x00 to 0xff) or a range A-B"},
-      {"0xg", "'0xg' is not a byte value (0 to 255, or 0x00 to 0xff) or a range A-B"},
-      {"7\n", "'7'$'\\n' is not a byte value (0 to 255, or 0x00 to 0xff) or a range A-B"},
+      {"-5", "'-5'" + kNotAValue},
+      {"5-", "'5-'" + kNotAValue},
+      {"1-2-3", "'1-2-3'" + kNotAValue},
+      {"+7", "'+7'" + kNotAValue},
+      {" 7", "' 7'" + kNotAValue},
+      {"0x", "'0x'" + kNotAValue},
+      {"0xg", "'0xg'" + kNotAValue},
+      {"7\n", "'7'$'\\n'" + kNotAValue},
   };
   for (const BadList& c : cases) {
     std::string error;
