@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments, QuelbixArgumentTest,
     ::testing::Values(
         ArgumentCase{"two_files", {"@a.txt", "@b.txt"}, false, {"a.txt", "b.txt"}, {"--help"}},
-        ArgumentCase{"empty_skipped", {"", "@b.txt"}, false, {"b.txt"}, {"a.txt"}},
+        ArgumentCase{"empty_before_an_option_skipped", {"", "-v", "@b.txt"}, false, {"b.txt"}, {"a.txt"}},
         ArgumentCase{"relative", {"@a.txt"}, true, {"a.txt"}, {"b.txt"}},
         ArgumentCase{"option_named_file", {"./--help"}, true, {"--help"}, {"a.txt"}},
         ArgumentCase{"existing_file_like_an_option", {"-x", "@b.txt"}, true, {"-x", "b.txt"}, {"a.txt", "--help"}},
@@ -130,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"folder", {"@"}, "folder", 1, {"quelbix: cannot open '@': Is a directory"}},
         RefusalCase{"fifo", {"@"}, "fifo", 1, {"quelbix: cannot open '@': not a regular file"}},
         RefusalCase{"no_argument", {}, "none", 2, {kNoEditor}},
-        RefusalCase{"only_empty_argument", {""}, "none", 2, {kNoEditor}},
+        // Without a display, an empty argument is a file that cannot be opened.
+        RefusalCase{"only_empty_argument", {""}, "none", 1, {"quelbix: cannot open '': No such file or directory"}},
         RefusalCase{"unknown_option",
                     {"--frobnicate", "@"},
                     "missing",
