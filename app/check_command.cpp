@@ -52,7 +52,7 @@ std::optional<CharTable> CheckedSet(const CommandLine& line, int& status) {
   try {
     return LoadSettings();
   } catch (const FileError& error) {
-    Say(error.what());
+    Say(error.LineText());
     return std::nullopt;
   }
 }

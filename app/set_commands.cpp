@@ -30,7 +30,7 @@ namespace {
 using Request = CommandLine::Request;
 
 int SettingsError(const FileError& error) {
-  Say(error.what());
+  Say(error.LineText());
   return kExitFailure;
 }
 

@@ -41,7 +41,7 @@ void NotStripped(const std::vector<std::string>& files) {
 // The table cannot be trusted: a strip would use a set that was never saved.
 // The lock stays held, also by the editor that shows the error in its box.
 int SettingsUnreadable(const CommandLine& line, const InstanceLock& lock, const FileError& error) {
-  Say(error.what());
+  Say(error.LineText());
   if (!line.files.empty()) {
     NotStripped(line.files);
     return kExitFailure;
@@ -81,7 +81,7 @@ int Filter(const CommandLine& line, const KernelInfo& kernel, const std::optiona
     try {
       table = LoadSettings();
     } catch (const FileError& error) {
-      Say(error.what());
+      Say(error.LineText());
       return kExitFailure;
     }
   }

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 #include "settings/file_error.h"
 
+#include <cctype>
+
 #include "platform/error_text.h"
 #include "platform/quoted_name.h"
 
@@ -16,7 +18,13 @@ FileError MakeFileError(const char* what, const std::string& path, const std::st
     trimmed.pop_back();
   // A newline or an escape sequence in a folder name never reaches the
   // terminal, or the box, as it is.
-  return FileError(std::string(what) + " \"" + platform::EscapeControls(path) + "\". " + trimmed);
+  const std::string box = std::string(what) + " \"" + platform::EscapeControls(path) + "\". " + trimmed;
+  // "Cannot open file" becomes "cannot open", the path quoted as the strip's
+  // lines quote it; "Cannot create folder" keeps its noun.
+  std::string verb(what);
+  if (!verb.empty()) verb[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(verb[0])));
+  if (verb.ends_with(" file")) verb.resize(verb.size() - 5);
+  return FileError(box, verb + " " + platform::QuoteName(path) + ": " + trimmed);
 }
 
 FileError MakeFileError(const char* what, const std::string& path, int errnum) {

@@ -111,7 +111,9 @@ void WriteReplacing(const std::string& path, const CharTable& table) {
   // The new set is in force already; only its surviving a power cut is in doubt.
   if (const int error = SyncFolder(FolderOf(path)))
     throw FileError("The set was saved in \"" + platform::EscapeControls(path) +
-                    "\", but it may not be on the disk yet: " + platform::ErrorText(error));
+                        "\", but it may not be on the disk yet: " + platform::ErrorText(error),
+                    "the set was saved in " + platform::QuoteName(path) +
+                        ", but it may not be on the disk yet: " + platform::ErrorText(error));
 }
 
 // The temporary of a save that was killed half way: ".Quelbix.dat." and the
@@ -142,7 +144,7 @@ std::string SettingsFolderName(const std::string& config_folder) {
 }
 
 std::string SettingsFileName(const std::string& config_folder) {
-  return SettingsFolderName(config_folder) + "/Quelbix.dat";
+  return SettingsFolderName(config_folder) + "Quelbix.dat";
 }
 
 std::string SettingsFolderName() { return SettingsFolderName(platform::MachineConfigFolder()); }

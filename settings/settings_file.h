@@ -14,7 +14,7 @@
 
 namespace quelbix {
 
-// <config_folder>/Vorantic/Quelbix//Quelbix.dat (one "/" is added after the
+// <config_folder>/Vorantic/Quelbix/Quelbix.dat (one "/" is added after the
 // folder unless it ends with one).
 std::string SettingsFileName(const std::string& config_folder);
 // The folder a save creates: <config_folder>/Vorantic/Quelbix/

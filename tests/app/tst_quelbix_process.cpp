@@ -230,9 +230,9 @@ TEST_F(QuelbixProcessTest, UnreadableSettingsStripNothing) {
   WriteFile(dir_ / "a.txt", kMixed);
   EXPECT_EQ(Run({dir_ / "a.txt"}), 1);
   EXPECT_EQ(ReadFile(dir_ / "a.txt"), kMixed);
-  EXPECT_NE(Output().find("quelbix: Cannot open file \"" + config_.path() +
-                          "/Vorantic/Quelbix//Quelbix.dat\". Not a regular file\n"),
-            std::string::npos)
+  EXPECT_NE(
+      Output().find("quelbix: cannot open '" + config_.path() + "/Vorantic/Quelbix/Quelbix.dat': Not a regular file\n"),
+      std::string::npos)
       << Output();
 }
 

@@ -44,7 +44,7 @@ class ShellCommandTest : public testing::ProgramSandbox {
   std::string Stdout() const { return Text(dir_ / "stdout.txt"); }
   // Run sends stdout apart: the output is what the run said on stderr.
   std::string Stderr() const { return Output(); }
-  std::string ShownSettings() const { return "'" + SettingsFolder() + "//Quelbix.dat'"; }
+  std::string ShownSettings() const { return "'" + SettingsFolder() + "/Quelbix.dat'"; }
   CharTable Saved() const {
     const Bytes bytes = ReadFile(Settings());
     CharTable table{};
@@ -158,7 +158,7 @@ TEST_F(ShellCommandTest, AReadOnlyFolderFailsWithItsOwnReason) {
   options.env = {"QUELBIX_SETTINGS_DIR=" + config_.path(), "XDG_RUNTIME_DIR=" + runtime_.path()};
   ASSERT_EQ(Child("/usr/bin/unshare", options).Wait(), 0) << Stderr();
   EXPECT_EQ(Text(dir_ / "status"), "1\n");
-  EXPECT_EQ(Stderr(), "quelbix: Cannot create folder \"" + config_.path() + "/Vorantic\". Read-only file system\n");
+  EXPECT_EQ(Stderr(), "quelbix: cannot create folder '" + config_.path() + "/Vorantic': Read-only file system\n");
 }
 
 // A user who may not write the folder is told which and how.
@@ -571,14 +571,14 @@ TEST_F(ShellCommandTest, AHelperSaveBesideAnAllowIsSerialised) {
   }
 }
 
-// A folder name with a newline and an escape: inside the double quotes the
-// message shows them escaped, never raw.
+// A folder name with a newline and an escape: the line quotes it as the
+// strip's lines do, never raw.
 TEST_F(ShellCommandTest, ASettingsPathWithControlCharactersIsEscaped) {
   const std::string odd = config_.path() + "/new\nline\x1b[2J";
   std::filesystem::create_directories(odd + "/Vorantic/Quelbix/Quelbix.dat");
   EXPECT_EQ(Run({"--allow", "0"}, {"QUELBIX_SETTINGS_DIR=" + odd}), 1);
-  EXPECT_EQ(Stderr(), "quelbix: Cannot create file \"" + config_.path() +
-                          "/new\\nline\\033[2J/Vorantic/Quelbix//Quelbix.dat\". Is a directory\n");
+  EXPECT_EQ(Stderr(), "quelbix: cannot create '" + config_.path() +
+                          "/new'$'\\n''line'$'\\033''[2J/Vorantic/Quelbix/Quelbix.dat': Is a directory\n");
 }
 
 // Only the folder's sync fails, after the rename: the set is saved and in
@@ -588,8 +588,8 @@ TEST_F(ShellCommandTest, AFailedFolderSyncSaysTheSetIsSavedButMayNotBeOnDisk) {
       {"-f", "-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:error=EIO:when=2", Program(), "--allow", "0"},
       {"ASAN_OPTIONS=detect_leaks=0"});
   EXPECT_EQ(Child("/usr/bin/strace", options).Wait(), 1) << Output();
-  EXPECT_EQ(Output(), "quelbix: The set was saved in \"" + SettingsFolder() +
-                          "//Quelbix.dat\", but it may not be on the disk yet: Input/output error\n");
+  EXPECT_EQ(Output(), "quelbix: the set was saved in '" + SettingsFolder() +
+                          "/Quelbix.dat', but it may not be on the disk yet: Input/output error\n");
   CharTable expected = DefaultSet();
   expected[0] = 1;
   EXPECT_EQ(Saved(), expected);

@@ -33,7 +33,7 @@ std::string Expand(std::string text, const std::string& folder) {
   return text;
 }
 
-TEST_P(SettingsFileNameTest, KeepsTheDoubledDelimiterShape) {
+TEST_P(SettingsFileNameTest, SpellsThePathWithSingleSlashes) {
   const TempDir dir;
   const FolderCase c = GetParam();
   const std::string value = c.settings_dir ? Expand(c.settings_dir, dir.path()) : std::string();
@@ -44,20 +44,20 @@ TEST_P(SettingsFileNameTest, KeepsTheDoubledDelimiterShape) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SettingsDir, SettingsFileNameTest,
-                         ::testing::Values(FolderCase{"@", "@/Vorantic/Quelbix//Quelbix.dat"},
-                                           FolderCase{"@/", "@/Vorantic/Quelbix//Quelbix.dat"},
-                                           FolderCase{nullptr, "/etc/xdg/Vorantic/Quelbix//Quelbix.dat"},
+                         ::testing::Values(FolderCase{"@", "@/Vorantic/Quelbix/Quelbix.dat"},
+                                           FolderCase{"@/", "@/Vorantic/Quelbix/Quelbix.dat"},
+                                           FolderCase{nullptr, "/etc/xdg/Vorantic/Quelbix/Quelbix.dat"},
                                            // Not an absolute folder: the built-in one.
-                                           FolderCase{"", "/etc/xdg/Vorantic/Quelbix//Quelbix.dat"},
-                                           FolderCase{"relative", "/etc/xdg/Vorantic/Quelbix//Quelbix.dat"}));
+                                           FolderCase{"", "/etc/xdg/Vorantic/Quelbix/Quelbix.dat"},
+                                           FolderCase{"relative", "/etc/xdg/Vorantic/Quelbix/Quelbix.dat"}));
 
 // The forms that take a folder ignore the environment.
 TEST(SettingsFileNameTest, AnExplicitFolderIsUsedAsGiven) {
   const testing::ScopedEnv env("QUELBIX_SETTINGS_DIR", "/somewhere/else");
-  EXPECT_EQ(SettingsFileName("/etc/xdg"), "/etc/xdg/Vorantic/Quelbix//Quelbix.dat");
-  EXPECT_EQ(SettingsFileName("/etc/xdg/"), "/etc/xdg/Vorantic/Quelbix//Quelbix.dat");
+  EXPECT_EQ(SettingsFileName("/etc/xdg"), "/etc/xdg/Vorantic/Quelbix/Quelbix.dat");
+  EXPECT_EQ(SettingsFileName("/etc/xdg/"), "/etc/xdg/Vorantic/Quelbix/Quelbix.dat");
   EXPECT_EQ(SettingsFolderName("/etc/xdg"), "/etc/xdg/Vorantic/Quelbix/");
-  EXPECT_EQ(SettingsFileName(""), "/Vorantic/Quelbix//Quelbix.dat");
+  EXPECT_EQ(SettingsFileName(""), "/Vorantic/Quelbix/Quelbix.dat");
   EXPECT_EQ(SettingsFolderName(), "/somewhere/else/Vorantic/Quelbix/");
 }
 
@@ -132,7 +132,7 @@ TEST_F(SettingsFileTest, FolderWhereTheFileShouldBeCountsAsNoFile) {
     FAIL() << "save over a folder succeeded";
   } catch (const FileError& error) {
     EXPECT_EQ(std::string(error.what()),
-              "Cannot create file \"" + dir_.path() + "/Vorantic/Quelbix//Quelbix.dat\". Is a directory");
+              "Cannot create file \"" + dir_.path() + "/Vorantic/Quelbix/Quelbix.dat\". Is a directory");
   }
   EXPECT_EQ(testing::ListFolder(Folder()), std::vector<std::string>{"Quelbix.dat"})
       << "no temporary file is left behind";
@@ -147,7 +147,7 @@ TEST_F(SettingsFileTest, UnreadableFileRaisesTheOpenError) {
     FAIL() << "loading a FIFO succeeded";
   } catch (const FileError& error) {
     EXPECT_EQ(std::string(error.what()),
-              "Cannot open file \"" + dir_.path() + "/Vorantic/Quelbix//Quelbix.dat\". Not a regular file");
+              "Cannot open file \"" + dir_.path() + "/Vorantic/Quelbix/Quelbix.dat\". Not a regular file");
   }
 }
 
@@ -226,7 +226,7 @@ TEST_F(SettingsFileTest, AFileThatCannotBeDeletedIsReported) {
   const testing::ImmutableFile immutable(File());
   if (!immutable.set()) GTEST_SKIP() << "no immutable files here";
   const std::string expected =
-      "Cannot delete file \"" + dir_.path() + "/Vorantic/Quelbix//Quelbix.dat\". Operation not permitted";
+      "Cannot delete file \"" + dir_.path() + "/Vorantic/Quelbix/Quelbix.dat\". Operation not permitted";
   try {
     DeleteSettingsFile();
     FAIL() << "deleting an immutable file succeeded";
