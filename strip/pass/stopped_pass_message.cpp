@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <string_view>
 
 #include "platform/error_text.h"
 
@@ -16,6 +17,20 @@ std::string Number(std::uint64_t value) { return std::to_string(value); }
 
 std::string Span(std::uint64_t begin, std::uint64_t end) { return Number(begin) + "-" + Number(end); }
 
+// The steps of the strip's own making, in terms of the file; null for a
+// plain read, write, cut or sync, which are named as they are.
+const char* OwnStep(std::string_view call) {
+  if (call == "copy") return "could not copy the bytes about to be overwritten to the file's end";
+  if (call == "record") return "could not save the progress record on the file";
+  if (call == "reserve") return "could not reserve the space the kept bytes take where they fill holes";
+  return nullptr;
+}
+
+std::string Failed(const char* call, int error) {
+  const char* own = OwnStep(call);
+  return (own != nullptr ? std::string(own) : std::string(call) + " failed") + ": " + platform::ErrorText(error);
+}
+
 std::string Cause(const PassReport& report) {
   if (!report.refusal.empty()) return report.refusal;
   std::string cause;
@@ -24,11 +39,11 @@ std::string Cause(const PassReport& report) {
             ::strsignal(report.signal_number) + ")";
   if (report.failed_call != nullptr) {
     if (!cause.empty()) cause += ", then ";
-    cause += std::string(report.failed_call) + " failed: " + platform::ErrorText(report.error);
+    cause += Failed(report.failed_call, report.error);
   }
   if (report.repair_call != nullptr)
-    cause += "; putting the file back together stopped when " + std::string(report.repair_call) +
-             " failed: " + platform::ErrorText(report.repair_error);
+    cause += std::string("; putting the file back together stopped") + (OwnStep(report.repair_call) ? ": " : " when ") +
+             Failed(report.repair_call, report.repair_error);
   return cause;
 }
 

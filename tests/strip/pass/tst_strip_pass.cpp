@@ -270,6 +270,35 @@ TEST(StripPassTest, TheFillerIsADroppedValueWhenNulIsAllowed) {
   ExpectLayoutHolds(content, target.content(), report, table);
 }
 
+// A failed step of the strip's own making is told in terms of the file,
+// not by the name of the step.
+TEST(StoppedPassMessageTest, SaysWhatFailedInTermsOfTheFile) {
+  const struct {
+    const char* call;
+    const char* said;
+  } cases[] = {
+      {"copy", "could not copy the bytes about to be overwritten to the file's end: No space left on device"},
+      {"record", "could not save the progress record on the file: No space left on device"},
+      {"reserve", "could not reserve the space the kept bytes take where they fill holes: No space left on device"},
+      {"write", "write failed: No space left on device"},
+  };
+  for (const auto& c : cases) {
+    PassReport report;
+    report.status = PassStatus::kFailed;
+    report.failed_call = c.call;
+    report.error = ENOSPC;
+    EXPECT_EQ(DescribeStoppedPass(report), std::string(c.said) + "; the file was not changed") << c.call;
+    report.failed_call = "read";
+    report.error = EIO;
+    report.repair_call = c.call;
+    report.repair_error = ENOSPC;
+    const std::string joined = std::string(c.call) == "write" ? " when " : ": ";
+    EXPECT_NE(DescribeStoppedPass(report).find("putting the file back together stopped" + joined + c.said),
+              std::string::npos)
+        << DescribeStoppedPass(report);
+  }
+}
+
 TEST(StripPassTest, NothingChangedIsSaid) {
   const Bytes content = Concat({Bytes(kBlock, 1), testing::TextWithDrops(kBlock, 17)});
   MemoryTarget target(content);
