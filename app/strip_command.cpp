@@ -44,12 +44,13 @@ void PrintCounts(const std::string& name, const StripOutcome& outcome) {
   std::fflush(stdout);
 }
 
-FileResult StripOne(const std::string& file, const CharTable& table, const StripRequest& how,
+// place: "" for the only file, else "file K of N".
+FileResult StripOne(const std::string& file, const std::string& place, const CharTable& table, const StripRequest& how,
                     const platform::StopRequest& stop) {
   const std::string name = platform::QuoteName(file);
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   std::optional<ProgressLine> progress;
-  if (how.show_progress) progress.emplace(name, stderr, terminal);
+  if (how.show_progress) progress.emplace(name, place, stderr, terminal);
   StripOptions options(how.kernel);
   options.read_ahead = how.read_ahead;
   options.stop = &stop;
@@ -101,8 +102,11 @@ RunDecision ProcessFiles(const std::vector<std::string>& files, const CharTable&
     const platform::StopRequest& stop = platform::StopSignals::Request();
     bool failed = false;
     bool timed_out = false;
-    for (const std::string& file : files) {
-      const FileResult result = StripOne(file, table, how, stop);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const std::string& file = files[i];
+      const std::string place =
+          files.size() == 1 ? std::string() : "file " + std::to_string(i + 1) + " of " + std::to_string(files.size());
+      const FileResult result = StripOne(file, place, table, how, stop);
       if (result == FileResult::kCannotOpen && files.size() == 1) return EditorAfter(kCannotOpenSourceFile, how);
       failed = failed || result == FileResult::kFailed || result == FileResult::kCannotOpen;
       timed_out = timed_out || result == FileResult::kLockTimedOut;

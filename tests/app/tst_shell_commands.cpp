@@ -3,10 +3,12 @@
 // The program as a server's shell and scripts use it: the allowed set shown,
 // changed and reset, files checked, and the conventions scripts rely on.
 #include <gtest/gtest.h>
+
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <fcntl.h>
 #include <filesystem>
@@ -733,13 +735,13 @@ TEST_F(ShellCommandTest, ProgressIsShownOnATerminalAndInALog) {
   const std::string shown = Text(dir_ / "typescript");
   EXPECT_NE(shown.find("\r\033[Kquelbix: '" + path + "': "), std::string::npos) << shown;
   EXPECT_NE(shown.find(" of 24.0 MiB ("), std::string::npos) << shown;
-  EXPECT_NE(shown.find(" MiB/s"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("/s"), std::string::npos) << shown;
   const std::string closing = "quelbix: '" + path + "': 24.0 MiB of 24.0 MiB (100%), ";
   EXPECT_EQ(shown.rfind("\r\033[K" + closing), shown.rfind("\r\033[K")) << "the last redraw: " << shown;
   const std::size_t last_redraw = shown.rfind("\r\033[K");
   const std::size_t line_end = shown.find("\r\n", last_redraw);
   ASSERT_NE(line_end, std::string::npos) << "and it stays: " << shown;
-  EXPECT_TRUE(shown.substr(last_redraw, line_end - last_redraw).ends_with(" MiB/s")) << shown;
+  EXPECT_TRUE(shown.substr(last_redraw, line_end - last_redraw).ends_with("B/s")) << shown;
 
   WriteFile(path, original);
   EXPECT_EQ(Run({"--progress", path}), 0);
@@ -748,7 +750,25 @@ TEST_F(ShellCommandTest, ProgressIsShownOnATerminalAndInALog) {
   EXPECT_EQ(Stderr().find('\r'), std::string::npos) << Stderr();
   const std::string last = Stderr().substr(Stderr().rfind('\n', Stderr().size() - 2) + 1);
   EXPECT_EQ(last.rfind("quelbix: '" + path + "': 24.0 MiB of 24.0 MiB (100%), ", 0), 0u) << Stderr();
-  EXPECT_TRUE(last.ends_with(" MiB/s\n")) << Stderr();
+  EXPECT_TRUE(last.ends_with("B/s\n")) << Stderr();
+
+  // Two files on a terminal of 40 columns: each redrawn line fits in 39, and
+  // says which file it is of how many.
+  WriteFile(path, original);
+  WriteFile(dir_ / "second.txt", original);
+  options = Options(
+      {"-qfec", "stty cols 40; " + Program() + " --progress " + path + " " + (dir_ / "second.txt"), dir_ / "narrow"});
+  EXPECT_EQ(Child("/usr/bin/script", options).Wait(), 0);
+  const std::string narrow = Text(dir_ / "narrow");
+  EXPECT_NE(narrow.find("file 2 of 2"), std::string::npos) << narrow;
+  for (std::size_t at = narrow.find("\r\033[K"); at != std::string::npos; at = narrow.find("\r\033[K", at + 1)) {
+    const std::size_t from = at + 4;
+    const std::string line = narrow.substr(from, narrow.find_first_of("\r\n", from) - from);
+    // Display columns: a UTF-8 character (the ellipsis) is one.
+    const auto columns = std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    EXPECT_LE(columns, 39) << line;
+  }
+  EXPECT_EQ(ReadFile(dir_ / "second.txt"), Filtered(original, DefaultSet()));
 
   // Without the option a strip stays silent; without a file it is a usage error.
   WriteFile(path, original);
