@@ -70,9 +70,10 @@ int RunCheck(const CommandLine& line) {
   for (const std::string& file : line.files) {
     const CheckReport report = CheckFile(file.c_str(), table, *kernel);
     const std::string name = platform::QuoteName(file);
-    if (report.error != 0) {
+    if (report.error != 0 || report.not_regular) {
       std::fflush(stdout);
-      Say("cannot read " + name + ": " + platform::ErrorText(report.error));
+      Say("cannot read " + name + ": " +
+          (report.not_regular ? "not a regular file" : platform::ErrorText(report.error)));
       status = kCheckTrouble;
       continue;
     }

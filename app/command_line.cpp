@@ -252,11 +252,19 @@ bool TakeOperands(const std::vector<std::string>& arguments, OptionsEnd end, Pat
     }
     to.push_back(operand);
   }
-  for (const std::string& operand : to)
-    if (operand == kFilterOperand && (to.size() > 1 || line.request != Request::kRun)) {
-      UsageError(line, "'-' (standard input) must be the only FILE of a strip; a file named - is reached as './-'");
+  for (const std::string& operand : to) {
+    if (operand != kFilterOperand) continue;
+    if (line.request == Request::kDropRecord) {
+      UsageError(line, "'-' (standard input) has no record to drop; a file named - is reached as './-'");
       return false;
     }
+    if (to.size() > 1) {
+      UsageError(line, std::string("'-' (standard input) must be the only FILE of a ") +
+                           (line.request == Request::kCheck ? "check" : "strip") +
+                           "; a file named - is reached as './-'");
+      return false;
+    }
+  }
   return true;
 }
 

@@ -3,8 +3,11 @@
 #include "strip/check_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
 #include "platform/io_buffer.h"
 #include "platform/posix_file.h"
@@ -22,12 +25,81 @@ std::uint64_t FirstNotAllowed(const std::uint8_t* block, std::size_t n, const Ch
 
 }  // namespace
 
+namespace {
+
+// Counts one block read at report.size.
+void Count(CheckReport& report, const std::uint8_t* block, std::size_t n, const CharTable& table,
+           const KernelInfo& kernel) {
+  const std::size_t not_allowed = kernel.count(block, n, table);
+  if (not_allowed != 0 && report.not_allowed == 0) report.first_offset = report.size + FirstNotAllowed(block, n, table);
+  report.not_allowed += not_allowed;
+  report.size += n;
+}
+
+// A regular file, by offset, to its end.
+void CheckRegularFile(const platform::PosixFile& file, const CharTable& table, const KernelInfo& kernel,
+                      CheckReport& report) {
+  const platform::IoBuffer buffer(kCheckBlock);
+  for (;;) {
+    const platform::IoResult read = file.ReadAt(buffer.data(), kCheckBlock, report.size);
+    if (!read.ok()) {
+      report.error = read.error;
+      return;
+    }
+    if (read.bytes == 0) return;
+    Count(report, buffer.data(), read.bytes, table, kernel);
+    if (read.bytes < kCheckBlock) return;
+  }
+}
+
+// A stream (standard input, a FIFO), read in turn until it ends.
+void CheckStream(int fd, const CharTable& table, const KernelInfo& kernel, CheckReport& report) {
+  const platform::IoBuffer buffer(kCheckBlock);
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data(), kCheckBlock);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      report.error = errno;
+      return;
+    }
+    if (got == 0) return;
+    Count(report, buffer.data(), static_cast<std::size_t>(got), table, kernel);
+  }
+}
+
+}  // namespace
+
 CheckReport CheckFile(const char* path, const CharTable& table, const KernelInfo& kernel) {
   CheckReport report;
+  if (std::string_view(path) == kStandardInput) {
+    CheckStream(STDIN_FILENO, table, kernel, report);
+    return report;
+  }
   // O_NONBLOCK keeps a FIFO without a writer from hanging the open.
   const platform::PosixFile file = platform::PosixFile::Open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (!file.IsOpen()) {
     report.error = errno;
+    return report;
+  }
+  struct stat info {};
+  if (::fstat(file.Fd(), &info) != 0) {
+    report.error = errno;
+    return report;
+  }
+  if (S_ISFIFO(info.st_mode)) {
+    // A check changes nothing, so a stream will do: read it as one, waiting
+    // for its writer.
+    ::fcntl(file.Fd(), F_SETFL, 0);
+    CheckStream(file.Fd(), table, kernel, report);
+    return report;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    report.error = EISDIR;
+    return report;
+  }
+  // A terminal blocks, /dev/zero never ends, a watchdog's open arms it.
+  if (!S_ISREG(info.st_mode)) {
+    report.not_regular = true;
     return report;
   }
   if (const RecordState record = StripRecordState(file); record != RecordState::kNone) {
@@ -35,22 +107,8 @@ CheckReport CheckFile(const char* path, const CharTable& table, const KernelInfo
     report.record_damaged = record == RecordState::kDamaged;
     return report;
   }
-  const platform::IoBuffer buffer(kCheckBlock);
-  std::uint8_t* const block = buffer.data();
-  for (;;) {
-    const platform::IoResult read = file.ReadAt(block, kCheckBlock, report.size);
-    if (!read.ok()) {
-      report.error = read.error;
-      return report;
-    }
-    if (read.bytes == 0) return report;
-    const std::size_t not_allowed = kernel.count(block, read.bytes, table);
-    if (not_allowed != 0 && report.not_allowed == 0)
-      report.first_offset = report.size + FirstNotAllowed(block, read.bytes, table);
-    report.not_allowed += not_allowed;
-    report.size += read.bytes;
-    if (read.bytes < kCheckBlock) return report;
-  }
+  CheckRegularFile(file, table, kernel, report);
+  return report;
 }
 
 }  // namespace quelbix

@@ -22,14 +22,20 @@ struct CheckReport {
   bool strip_pending = false;
   // That record is damaged: no run can take it up (--drop-record).
   bool record_damaged = false;
+  // Neither a regular file nor a stream (a device, a socket): not read.
+  bool not_regular = false;
 };
 
 // The block the check reads at a time: small enough to stay in the CPU's
 // cache.
 inline constexpr std::size_t kCheckBlock = 128 << 10;
 
+// The path that names standard input.
+inline constexpr const char* kStandardInput = "-";
+
 // Reads the file at path from start to end, read-only, in blocks, and counts
-// with kernel's count function.
+// with kernel's count function: a regular file by offset, standard input
+// ("-") and a FIFO as the streams they are.
 CheckReport CheckFile(const char* path, const CharTable& table, const KernelInfo& kernel);
 
 }  // namespace quelbix

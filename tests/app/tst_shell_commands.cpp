@@ -464,6 +464,30 @@ TEST_F(ShellCommandTest, BadInputIsNeverASuccess) {
   EXPECT_FALSE(std::filesystem::exists(config_.path() + "/Vorantic")) << "a settings command saved the set";
 }
 
+// A check changes nothing, so it reads standard input and a FIFO as the
+// streams they are; a device stays refused, unread.
+TEST_F(ShellCommandTest, CheckReadsStreamsButNoDevice) {
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+  const struct {
+    std::string script;  // "$0" is quelbix, "$1" the FIFO
+    int status;
+    std::string said;
+  } cases[] = {
+      {"printf 'a\\001b' | \"$0\" --check -", 1, "'-': 1 of 3 bytes not allowed, the first at offset 1\n"},
+      {"printf 'a\\001b' | \"$0\" --check -l -", 1, "-\n"},
+      {"printf 'ab' | \"$0\" --check -", 0, ""},
+      {"printf 'ab\\001' >\"$1\" & \"$0\" --check \"$1\"; s=$?; wait; exit $s", 1,
+       "'" + (dir_ / "fifo") + "': 1 of 3 bytes not allowed, the first at offset 2\n"},
+      {"exec \"$0\" --check /dev/zero", 2, "quelbix: cannot read '/dev/zero': not a regular file\n"},
+      {"exec \"$0\" --check - \"$1\"", 64, "must be the only FILE of a check"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(OutputPath());
+    EXPECT_EQ(Child("/bin/sh", Options({"-c", c.script, Program(), dir_ / "fifo"})).Wait(), c.status) << c.script;
+    EXPECT_NE(Output().find(c.said), std::string::npos) << c.script << ": " << Output();
+  }
+}
+
 // --check -l prints the names as given, for xargs; -0 ends each with a NUL,
 // so a newline inside a name survives.
 TEST_F(ShellCommandTest, CheckNamesOnlyFeedXargs) {
