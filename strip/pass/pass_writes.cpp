@@ -56,4 +56,23 @@ CutResult CutDurably(StripTarget& target, std::uint64_t length, std::uint64_t sh
   return {true, nullptr, 0, found.value};
 }
 
+std::uint64_t UndoGrowthAfterCut(StripTarget& target, std::uint64_t offset, std::uint64_t end) {
+  // The end of the last data below the write: where the other program's cut
+  // left the file, if the write landed past it.
+  std::uint64_t cut = 0;
+  for (std::uint64_t at = 0; at < offset;) {
+    const platform::Position data = target.NextData(at);
+    if (!data.ok() || data.value >= offset) break;
+    const platform::Position hole = target.NextHole(data.value);
+    if (!hole.ok()) return offset;
+    cut = std::min(hole.value, offset);
+    at = hole.value;
+  }
+  const platform::Position size = target.Size();
+  // Only what the write itself put back is taken off; what another program
+  // wrote past it since stays.
+  if (size.ok() && size.value == end) target.Truncate(cut);
+  return cut;
+}
+
 }  // namespace quelbix

@@ -27,6 +27,15 @@ platform::IoResult WriteRepeated(StripTarget& target, std::span<std::uint8_t> bu
 platform::IoResult ZeroRange(StripTarget& target, std::span<std::uint8_t> buffer, std::uint64_t offset,
                              std::uint64_t length);
 
+// After a write of [offset, end) found the file shorter than the strip
+// knows it (another program cut it while the write was in flight, which
+// then made it grow back): cuts off what the write put back past the other
+// program's cut, which the hole map shows as the hole from that cut up to
+// the write. Returns the length the other program left, as far as can be
+// told. Linux has no "write only if still this long": a cut that comes
+// after this look is noticed by the next one.
+std::uint64_t UndoGrowthAfterCut(StripTarget& target, std::uint64_t offset, std::uint64_t end);
+
 struct CutResult {
   bool cut = false;                   // the file has the new length
   const char* failed_call = nullptr;  // what failed, before or after the cut

@@ -125,6 +125,12 @@ bool PutKept(const PassContext& pass, std::span<const std::uint8_t> block, std::
   }
   const platform::IoResult put = pass.target.WriteAt(kept.data(), kept.size(), at.stripped_end);
   pass.report.changed = pass.report.changed || put.bytes > 0;
+  // The file is never shorter than the original under the pass: shorter now,
+  // another program cut it while the write was in flight.
+  if (const platform::Position size = pass.target.Size(); put.ok() && size.ok() && size.value < pass.end()) {
+    pass.NoteCutByAnother(UndoGrowthAfterCut(pass.target, at.stripped_end, at.stripped_end + kept.size()));
+    return false;
+  }
   if (put.ok()) return true;
   // The bytes that made it are the stripped start of this block; the block
   // is untouched from its next allowed byte on.
