@@ -331,6 +331,7 @@ struct ChangeCase {
   const char* name;
   void (*change)(const std::string& path, const Bytes& original);
   const char* said;  // in the refusal; null: the strip finishes exactly
+  friend void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 void SetRecord(const std::string& path, std::span<const char> image) {
