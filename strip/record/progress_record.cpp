@@ -212,15 +212,6 @@ ImageContents ReadImage(std::span<const std::uint8_t> image) {
   return contents;
 }
 
-std::optional<StripRecord> NewestRecord(std::span<const std::uint8_t> image) {
-  std::optional<StripRecord> newest;
-  for (std::size_t at = 0; at + kRecordSlotBytes <= image.size(); at += kRecordSlotBytes) {
-    std::optional<StripRecord> record = DecodeSlot(image.subspan(at, kRecordSlotBytes));
-    if (record && (!newest || record->sequence > newest->sequence)) newest = std::move(record);
-  }
-  return newest;
-}
-
 RecordImage::RecordImage(std::span<const std::uint8_t> image) {
   bytes_.fill(0);
   std::copy_n(image.begin(), std::min(image.size(), bytes_.size()), bytes_.begin());

@@ -106,9 +106,6 @@ struct ImageContents {
 };
 ImageContents ReadImage(std::span<const std::uint8_t> image);
 
-// The newest valid slot of an image, if any.
-std::optional<StripRecord> NewestRecord(std::span<const std::uint8_t> image);
-
 // An image with record in its turn's slot and the slot before it kept.
 class RecordImage {
  public:

@@ -207,11 +207,11 @@ TEST(StripRecordTest, ARecordOfTheFirstFormatIsStillFinished) {
     MemoryTarget killed(original);
     killed.kill_at_change = change;
     EXPECT_THROW(StripPass(killed, DefaultSet(), SmallBlocks()), Killed);
-    const std::optional<StripRecord> record = NewestRecord(killed.record());
+    const std::optional<StripRecord> record = ReadImage(killed.record()).record;
     ASSERT_TRUE(record.has_value());
     ASSERT_EQ(record->format, kRecordFormat);
     ASSERT_TRUE(killed.SaveRecord(Format1Image(*record)) == 0);
-    const std::optional<StripRecord> old = NewestRecord(killed.record());
+    const std::optional<StripRecord> old = ReadImage(killed.record()).record;
     ASSERT_TRUE(old.has_value());
     EXPECT_EQ(old->format, 1u);
     EXPECT_EQ(old->read_at, record->read_at);
@@ -236,10 +236,12 @@ TEST(StripRecordTest, ATornSlotIsReadAsTheOneBeforeIt) {
   RecordImage image;
   image.Put(first);
   image.Put(second);
-  ASSERT_EQ(NewestRecord(image.bytes())->read_at, 500u);
+  ASSERT_EQ(ReadImage(image.bytes()).record->read_at, 500u);
   std::vector<std::uint8_t> torn(image.bytes().begin(), image.bytes().end());
   torn[(second.sequence % 2) * kRecordSlotBytes + 40] ^= 0xff;
-  const std::optional<StripRecord> found = NewestRecord(torn);
+  const ImageContents contents = ReadImage(torn);
+  EXPECT_TRUE(contents.beside_damage) << "the torn slot is told apart from an empty one";
+  const std::optional<StripRecord>& found = contents.record;
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->sequence, 7u);
   EXPECT_EQ(found->read_at, 400u);
