@@ -129,12 +129,11 @@ EarlierStrip TakeUp(StripTarget& target, const ImageContents& contents, std::uin
   switch (FitOfLength(record, size)) {
     case LengthFit::kCutAlready: return RemoveFinishedRecord(target, record);
     case LengthFit::kAppendedTo: {
-      const std::string end = std::to_string(EndTheStripLeft(record, size));
-      return Refused(record, "bytes were appended to it since an interrupted strip (" +
-                                 Range(EndTheStripLeft(record, size), size) + ")" + kUnchanged +
-                                 ": keep them apart (tail -c +" + std::to_string(EndTheStripLeft(record, size) + 1) +
-                                 " FILE > SAVED), cut the file back to the " + end +
-                                 " bytes the strip left (truncate -s " + end + " FILE) and run again");
+      const std::string end = std::to_string(record.EndLeft());
+      return Refused(record, "bytes were appended to it since an interrupted strip (" + Range(record.EndLeft(), size) +
+                                 ")" + kUnchanged + ": keep them apart (tail -c +" +
+                                 std::to_string(record.EndLeft() + 1) + " FILE > SAVED), cut the file back to the " +
+                                 end + " bytes the strip left (truncate -s " + end + " FILE) and run again");
     }
     case LengthFit::kCut:
       return Changed(record, "its length, " + std::to_string(size) + " bytes, is none that the strip can have left");

@@ -237,11 +237,7 @@ LengthFit FitOfLength(const StripRecord& record, std::uint64_t length) {
   if (record.format == 1)
     return length >= original && length <= record.FileEndWithCopies() ? LengthFit::kFits : LengthFit::kCut;
   if (length == original || (record.areas_made && length == record.FileEndWithCopies())) return LengthFit::kFits;
-  return length > EndTheStripLeft(record, length) ? LengthFit::kAppendedTo : LengthFit::kCut;
-}
-
-std::uint64_t EndTheStripLeft(const StripRecord& record, std::uint64_t) {
-  return record.areas_made ? record.FileEndWithCopies() : record.original_length;
+  return length > record.EndLeft() ? LengthFit::kAppendedTo : LengthFit::kCut;
 }
 
 }  // namespace quelbix

@@ -84,6 +84,9 @@ struct StripRecord {
 
   // Where the copy areas end: the longest the file grows while the record holds.
   std::uint64_t FileEndWithCopies() const { return original_length + 2 * copy_area_bytes; }
+  // The longest the strip can have left the file: bytes past it were
+  // appended by another program.
+  std::uint64_t EndLeft() const { return areas_made ? FileEndWithCopies() : original_length; }
   // Writes under this record stay below here.
   std::uint64_t CoveredEnd() const { return holds_result ? write_at : read_at + copy_length; }
   std::uint64_t BeyondBegin() const { return CoveredEnd(); }
@@ -129,7 +132,5 @@ enum class LengthFit {
   kCut,         // shorter, or between: another program cut or grew it
 };
 LengthFit FitOfLength(const StripRecord& record, std::uint64_t length);
-// The end the strip left, which an appended file grew past.
-std::uint64_t EndTheStripLeft(const StripRecord& record, std::uint64_t length);
 
 }  // namespace quelbix
