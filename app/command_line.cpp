@@ -347,8 +347,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, PathExists exist
     default:
       if (end.first_operand > 0 && end.first_operand < arguments.size()) {
         std::string operands;
-        for (std::size_t i = end.first_operand; i < arguments.size(); ++i)
-          operands += " " + platform::QuoteName(arguments[i]);
+        // Built with append: g++ 12 -O2 gives a false -Wrestrict on " " + s.
+        for (std::size_t i = end.first_operand; i < arguments.size(); ++i) {
+          operands += ' ';
+          operands += platform::QuoteName(arguments[i]);
+        }
         UsageError(line, "option '" + ModeName(line.request) + "' takes no FILE, but was given" + operands +
                              " (to strip with a set for this run alone: --keep LIST FILE)");
         return line;
