@@ -89,13 +89,15 @@ std::string Refusal(const platform::FileSystemFacts& facts, const SpaceNeed& nee
 // copy-on-write file system every rewritten byte needs new space until the
 // old extents are released, and the pass and its repair rewrite at most all
 // the data once.
-void CheckSpace(StripTarget& target, const CharTable& table, const platform::FileSystemFacts& facts, Preflight& pre) {
-  if (!pre.holes.any() && !facts.copy_on_write) return;
+// Returns the space found needed.
+std::uint64_t CheckSpace(StripTarget& target, const CharTable& table, const platform::FileSystemFacts& facts,
+                         Preflight& pre) {
+  if (!pre.holes.any() && !facts.copy_on_write) return 0;
   const platform::Allocation allocated = target.Allocated();
   if (!allocated.ok()) {
     pre.failed_call = "fstat";
     pre.error = allocated.error;
-    return;
+    return 0;
   }
   const std::uint64_t block = std::max<std::uint64_t>(allocated.block, 1);
   pre.hole_block = block;
@@ -112,7 +114,7 @@ void CheckSpace(StripTarget& target, const CharTable& table, const platform::Fil
     if (const int error = SumHoles(target, pre.size, sums)) {
       pre.failed_call = "seek";
       pre.error = error;
-      return;
+      return 0;
     }
     if (facts.copy_on_write) need.data = sums.data;
     need.fill = bound.Of(sums.data, sums.holes + 1, sums.below_data);
@@ -120,7 +122,7 @@ void CheckSpace(StripTarget& target, const CharTable& table, const platform::Fil
   }
   if (facts.free_bytes < need.total()) {
     pre.refusal = Refusal(facts, need);
-    return;
+    return 0;
   }
   // A reservation reaches ahead of its write only as far as the free space
   // left over allows; where NUL is dropped, the kept bytes end below the
@@ -128,6 +130,7 @@ void CheckSpace(StripTarget& target, const CharTable& table, const platform::Fil
   const std::uint64_t ahead = std::min(kReserveAhead, facts.free_bytes - need.total());
   if (pre.holes.any())
     pre.reservation = HoleReservation(ahead, nul_kept ? std::numeric_limits<std::uint64_t>::max() : data_end);
+  return need.total();
 }
 
 }  // namespace
@@ -148,7 +151,21 @@ bool FitLimit(StripTarget& target, Preflight& pre) {
   return true;
 }
 
-void Prepare(StripTarget& target, const CharTable& table, const platform::FileSystemFacts& facts, Preflight& pre) {
+// The copies fill their areas as the pass goes, each block allocated as it
+// is written: on a nearly full disk the areas shrink to the space left over,
+// down to the copies the record holds itself, which makes the pass slower
+// but never short of space. Some space stays free for the record and the
+// file system's own blocks.
+void FitCopyAreasToSpace(const platform::FileSystemFacts& facts, std::uint64_t needed, Preflight& pre) {
+  constexpr std::uint64_t kKeptFree = 256 << 10;
+  const std::uint64_t spare = facts.free_bytes > needed + kKeptFree ? facts.free_bytes - needed - kKeptFree : 0;
+  const std::uint64_t fitting = spare / 2 / pre.hole_block * pre.hole_block;
+  if (pre.copy_area_bytes > fitting) pre.copy_area_bytes = std::max<std::uint64_t>(fitting, kInlineCopyBytes);
+}
+
+// areas_fixed: the copy areas exist already, so their size stays.
+void Prepare(StripTarget& target, const CharTable& table, const platform::FileSystemFacts& facts, bool areas_fixed,
+             Preflight& pre) {
   // A short hole's zeros cost less to read with the data than two seeks
   // and a write of their own; where NUL is kept, the pass punches them
   // again at their new place.
@@ -165,7 +182,8 @@ void Prepare(StripTarget& target, const CharTable& table, const platform::FileSy
     return;
   }
   pre.durable = !facts.memory_only;
-  CheckSpace(target, table, facts, pre);
+  const std::uint64_t needed = CheckSpace(target, table, facts, pre);
+  if (pre.ok() && !areas_fixed) FitCopyAreasToSpace(facts, needed, pre);
 }
 
 }  // namespace
@@ -181,7 +199,7 @@ Preflight PrepareForPass(StripTarget& target, const CharTable& table, CopyAreaBy
   pre.size = size.value;
   const platform::FileSystemFacts facts = target.FileSystem();
   pre.copy_area_bytes = std::min(facts.memory_only ? copy_area_bytes.memory : copy_area_bytes.disk, pre.size);
-  if (FitLimit(target, pre)) Prepare(target, table, facts, pre);
+  if (FitLimit(target, pre)) Prepare(target, table, facts, false, pre);
   return pre;
 }
 
@@ -189,12 +207,25 @@ Preflight PrepareToResume(StripTarget& target, const StripRecord& record) {
   Preflight pre;
   pre.size = record.original_length;
   pre.copy_area_bytes = record.copy_area_bytes;
-  if (const std::uint64_t limit = target.FileSizeLimit(); record.FileEndWithCopies() > limit) {
-    pre.refusal = "the interrupted strip needs the file to grow to " + ByteCount(record.FileEndWithCopies()) +
-                  ", past the file-size limit (ulimit -f) of " + ByteCount(limit);
+  const platform::Position size = target.Size();
+  if (!size.ok()) {
+    pre.failed_call = "fstat";
+    pre.error = size.error;
     return pre;
   }
-  Prepare(target, record.table, target.FileSystem(), pre);
+  // Until the file has grown by its copy areas, none of them holds anything,
+  // and the rest of the strip may choose them again, as the pass did.
+  const bool areas_fixed = size.value != record.original_length;
+  if (const std::uint64_t limit = target.FileSizeLimit(); record.FileEndWithCopies() > limit) {
+    if (areas_fixed) {
+      pre.refusal = "the interrupted strip needs the file to grow to " + ByteCount(record.FileEndWithCopies()) +
+                    ", past the file-size limit (ulimit -f) of " + ByteCount(limit) +
+                    ": run it again under a limit of at least that";
+      return pre;
+    }
+    if (!FitLimit(target, pre)) return pre;
+  }
+  Prepare(target, record.table, target.FileSystem(), areas_fixed, pre);
   return pre;
 }
 

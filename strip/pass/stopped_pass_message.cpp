@@ -3,6 +3,7 @@
 #include "strip/pass/stopped_pass_message.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <string_view>
@@ -27,6 +28,8 @@ const char* OwnStep(std::string_view call) {
 }
 
 std::string Failed(const char* call, int error) {
+  if (std::string_view(call) == "record" && (error == ENOSPC || error == EDQUOT))
+    return "the disk has no room for the progress record (" + platform::ErrorText(error) + ")";
   const char* own = OwnStep(call);
   return (own != nullptr ? std::string(own) : std::string(call) + " failed") + ": " + platform::ErrorText(error);
 }

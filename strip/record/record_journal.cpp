@@ -88,9 +88,10 @@ int StripJournal::Copy(std::uint64_t from, std::uint64_t length, StripRecord& ne
 int StripJournal::MakeAreas(StripRecord& next) {
   next.areas_made = true;
   if (areas_made_) return 0;
-  if (!record_.areas_made || !active_) {
+  if (!record_.areas_made || !active_ || record_.copy_area_bytes != copy_area_bytes_) {
     // A record without a copy first: the file may grow only once one says
-    // it may. No write so far reached past next's read position.
+    // it may, by as much as it says. No write so far reached past next's
+    // read position.
     StripRecord first = next;
     first.copy_at = kCopyInRecord;
     first.copy_length = 0;

@@ -86,13 +86,22 @@ int RecordPlace::Save(std::span<const std::uint8_t> image) {
     if (!NoUserAttributes(error) && !(first && NoRoomForAttribute(error))) return error;
   }
   if (const int state_error = UseStateFile(true)) return state_error;
+  bool created = false;
   if (!state_file_.IsOpen()) {
-    state_file_ = platform::PosixFile::Open(state_path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+    state_file_ = platform::PosixFile::Open(state_path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    created = state_file_.IsOpen();
+    if (!created && errno == EEXIST) state_file_ = platform::PosixFile::Open(state_path_.c_str(), O_RDWR | O_NOFOLLOW);
     if (!state_file_.IsOpen()) return errno;
     if (!IsOurOwnFile(state_file_)) return EACCES;
   }
   const platform::IoResult put = state_file_.WriteAt(image.data(), image.size(), 0);
-  return put.error;
+  const int error = put.ok() && put.bytes != image.size() ? ENOSPC : put.error;
+  // A first record that did not fit must not stay behind as a damaged one.
+  if (error != 0 && created) {
+    state_file_.Close();
+    ::unlink(state_path_.c_str());
+  }
+  return error;
 }
 
 int RecordPlace::Sync() {

@@ -11,6 +11,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include "tests/support/reported_layout.h"
 #include "tests/support/scratch_mounts.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_like.h"
 
 namespace quelbix {
 namespace {
@@ -240,6 +242,43 @@ void FillUp(const std::string& path) {
     }
   ::fsync(fd);
   ::close(fd);
+}
+
+std::uint64_t FreeBytes(const std::string& folder) {
+  struct statvfs info {};
+  if (::statvfs(folder.c_str(), &info) != 0) return 0;
+  return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
+// A log that filled the disk is the file a user strips to get the space
+// back: the copies shrink to the space there is, down to those the record
+// holds itself. With no block left, the record may not fit either: then
+// the run refuses, and the file is as it was.
+TEST_F(StripFaultTest, ANearlyFullDiskStillStripsExactly) {
+  for (const std::uint64_t left : {std::uint64_t{1} << 20, std::uint64_t{0}}) {
+    SCOPED_TRACE(std::to_string(left) + " bytes left free");
+    LoopMount ext4(dir_ / "ext4.img", dir_ / "ext4", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-m", "0"}, 64 << 20);
+    ASSERT_TRUE(ext4.mounted());
+    const std::string disk = dir_ / "ext4";
+    const std::string path = disk + "/log";
+    const std::uint64_t free_bytes = FreeBytes(disk);
+    ASSERT_GT(free_bytes, left + (8 << 20));
+    const Bytes original = testing::LettersDropping(free_bytes - left - (64 << 10), 25, 7);
+    WriteFile(path, original);
+    if (left == 0) FillUp(disk + "/fill");
+    std::filesystem::remove(Log());
+    const int status = Run(Quelbix(), {path});
+    if (left > 0 || status == 0) {
+      EXPECT_EQ(status, 0) << Output();
+      EXPECT_TRUE(ReadFile(path) == Filtered(original, DefaultSet())) << "not the stripped original";
+    } else {
+      EXPECT_EQ(status, 1) << Output();
+      EXPECT_NE(Output().find("the disk has no room for the progress record"), std::string::npos) << Output();
+      EXPECT_NE(Output().find("the file was not changed"), std::string::npos) << Output();
+      EXPECT_TRUE(ReadFile(path) == original) << "the file was changed";
+    }
+    EXPECT_LT(::getxattr(path.c_str(), "user.quelbix.strip", nullptr, 0), 0) << "a record was left";
+  }
 }
 
 struct LimitCase {

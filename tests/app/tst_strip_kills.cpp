@@ -103,12 +103,14 @@ class StripKillTest : public testing::ProgramSandbox {
   }
   // SIGKILL once the pass has written a few blocks, each write held up a
   // little under strace, so the kill surely lands mid-pass.
-  void KillMidPass(const std::string& path) {
+  // shell_before: a command the shell runs first, such as a ulimit.
+  void KillMidPass(const std::string& path, const std::string& shell_before = "true") {
     const std::string log = dir_ / "strace.log";
     std::filesystem::remove(log);
-    Child strace("/usr/bin/strace", Options({"-qq", "-o", log, "-P", path, "-e", "trace=pwrite64", "-e",
-                                             "inject=pwrite64:delay_exit=20000:when=2+", Program(), path},
-                                            {"ASAN_OPTIONS=detect_leaks=0"}));
+    Child strace("/bin/bash", Options({"-c", shell_before + " && exec \"$@\"", "bash", "/usr/bin/strace", "-qq", "-o",
+                                       log, "-P", path, "-e", "trace=pwrite64", "-e",
+                                       "inject=pwrite64:delay_exit=20000:when=2+", Program(), path},
+                                      {"ASAN_OPTIONS=detect_leaks=0"}));
     ASSERT_TRUE(testing::PollUntil([&] { return testing::CountInFile(log, "pwrite64(") >= 4; }));
     ::kill(testing::OnlyChildOf(strace.pid()), SIGKILL);
     strace.Wait();
@@ -445,6 +447,23 @@ TEST_F(StripKillTest, ACopyWithItsRecordIsFinishedExactly) {
   EXPECT_EQ(Run({copy}), 0) << Output();
   EXPECT_TRUE(ReadFile(copy) == Filtered(original, DefaultSet()));
   ExpectNextRunFinishes(path, original);
+}
+
+// A strip under a file-size limit at the file's own size keeps its copies
+// in the record; the run after a kill, under the same limit, does as well.
+TEST_F(StripKillTest, AKillUnderAFileSizeLimitIsFinishedUnderTheSameLimit) {
+  const std::string path = dir_ / "file";
+  std::mt19937 random(testing::TrialSeed() + 14);
+  const Bytes original = Make(Content::kText, random());
+  const std::string limit = "ulimit -f " + std::to_string(original.size() / 1024);
+  ASSERT_EQ(original.size() % 1024, 0u);
+  WriteFile(path, original);
+  KillMidPass(path, limit);
+  ASSERT_FALSE(Record(path).empty()) << "no kill left a record";
+  EXPECT_EQ(Child("/bin/bash", Options({"-c", limit + " && exec \"$@\"", "bash", Program(), path})).Wait(), 0)
+      << Output();
+  EXPECT_TRUE(ReadFile(path) == Filtered(original, DefaultSet())) << "not the stripped original";
+  EXPECT_FALSE(HasRecord(path));
 }
 
 // --check changes nothing on a file a killed strip left, and names it.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -37,6 +38,8 @@ class MemoryTarget : public StripTarget {
   bool can_punch = false;                    // holes can be punched (they read as zeros)
   int kill_at_change = -1;                   // the change (write, copy, record, cut) that a kill stops half way
   std::chrono::microseconds write_delay{0};  // each write takes this long: a pass behind its reader
+  // ulimit -f: a write or cut past it fails with EFBIG, as with SIGXFSZ ignored.
+  std::uint64_t file_size_limit = std::numeric_limits<std::uint64_t>::max();
 
   // Read by the pass's reader thread while the pass changes the content.
   platform::IoResult ReadAt(std::uint8_t* buffer, std::size_t size, std::uint64_t offset) override {
@@ -64,6 +67,7 @@ class MemoryTarget : public StripTarget {
   platform::IoResult WriteAt(const std::uint8_t* buffer, std::size_t size, std::uint64_t offset) override {
     const int call = writes_++;
     if (write_delay.count() > 0) std::this_thread::sleep_for(write_delay);
+    if (offset + size > file_size_limit) return {0, EFBIG};
     if (KilledNow()) {
       Place(buffer, size / 2, offset);
       throw Killed{};
@@ -81,6 +85,7 @@ class MemoryTarget : public StripTarget {
     const std::lock_guard<std::mutex> hold(content_lock_);
     if (KilledNow()) throw Killed{};
     if (fail_truncate) return EIO;
+    if (length > file_size_limit) return EFBIG;
     ++truncates_;
     content_.resize(length);
     return 0;
@@ -100,6 +105,7 @@ class MemoryTarget : public StripTarget {
   int CopyWithin(std::uint64_t from, std::uint64_t to, std::uint64_t length) override {
     if (fail_copies) return ENOSPC;
     if (from + length > content_.size()) return EIO;
+    if (to + length > file_size_limit) return EFBIG;
     const Bytes copy = Slice(content_, from, from + length);
     if (KilledNow()) {
       Place(copy.data(), copy.size() / 2, to);
@@ -126,6 +132,7 @@ class MemoryTarget : public StripTarget {
     return 0;
   }
   platform::FileIdentity Identity() override { return {1, 2, 3, 0}; }
+  std::uint64_t FileSizeLimit() override { return file_size_limit; }
 
   const Bytes& content() const { return content_; }
   int changes() const { return changes_; }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "settings/char_table.h"
 #include "strip/earlier_strip.h"
 #include "strip/kernels/kernel_table.h"
+#include "strip/pass/stopped_pass_message.h"
 #include "strip/pass/strip_pass.h"
 #include "strip/record/progress_record.h"
 #include "tests/support/memory_target.h"
@@ -98,6 +100,38 @@ TEST_P(KillTest, AKillDuringTheRepairIsFinishedByTheNextRun) {
     RunAgain(target, table);
     EXPECT_EQ(target.content(), Filtered(original, table));
     if (!killed) break;
+  }
+}
+
+// Until the file has grown by its copy areas the rest of the strip may
+// choose them again: a run under a file-size limit at the file's size then
+// keeps its copies in the record, as a pass under it does. Once they
+// exist, it refuses with the file as it was.
+TEST_P(KillTest, AKillIsFinishedUnderAFileSizeLimitAtTheFilesSize) {
+  const CharTable table = DefaultSet();
+  const Bytes& original = GetParam().content;
+  MemoryTarget dry_run(original);
+  StripPass(dry_run, table, SmallBlocks());
+  for (int change = 0; change < dry_run.changes(); ++change) {
+    SCOPED_TRACE("killed at change " + std::to_string(change) + " of " + std::to_string(dry_run.changes()));
+    MemoryTarget target(original);
+    target.kill_at_change = change;
+    EXPECT_THROW(StripPass(target, table, SmallBlocks()), Killed);
+    target.kill_at_change = -1;
+    const bool grown = target.content().size() > original.size();
+    const Bytes left = target.content();
+    target.file_size_limit = original.size();
+    const EarlierStrip earlier = FinishEarlierStrip(target, SmallBlocks());
+    if (grown && earlier.found == EarlierStrip::Found::kFinished && earlier.report.status == PassStatus::kFailed) {
+      EXPECT_FALSE(earlier.report.refusal.empty());
+      EXPECT_EQ(target.content(), left);
+      target.file_size_limit = std::numeric_limits<std::uint64_t>::max();
+    } else if (earlier.found == EarlierStrip::Found::kFinished) {
+      EXPECT_EQ(earlier.report.status, PassStatus::kDone) << DescribeStoppedPass(earlier.report);
+    }
+    RunAgain(target, table);
+    EXPECT_EQ(target.content(), Filtered(original, table));
+    EXPECT_TRUE(target.record().empty());
   }
 }
 
