@@ -20,6 +20,8 @@ enum class Measure {
   kVectorStripOverFloor,
   kScalarStripOverFloor,
   kHolesOverDense,  // a sparse file's strip / its data's as a dense file
+  // quelbix --check of a sparse file / of its data as a dense file
+  kSparseCheckOverDense,
 };
 
 struct Limit {

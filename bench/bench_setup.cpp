@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 #include "bench/bench_setup.h"
 
+#include <fcntl.h>
 #include <getopt.h>
 #include <signal.h>
 #include <time.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "bench/bench_error.h"
+#include "bench/bench_files.h"
 #include "bench/bench_system.h"
 #include "settings/char_table.h"
 #include "strip/kernels/block_kernels.h"
@@ -104,6 +106,24 @@ DataSet MakeSet(std::string name, std::string master, const Bytes& content) {
   return {std::move(name), std::move(master), StripScalar(content), content.size()};
 }
 
+// The pieces lie in the middle of each GiB, so that holes begin and end
+// the sparse copy.
+DataSet MakeSparseCheckSet(const testing::TempDir& scratch) {
+  constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+  constexpr std::size_t kPieces = 5;
+  constexpr std::size_t kPiece = 4096;
+  const Bytes data = testing::TextLike(kPieces * kPiece, 3);
+  DataSet set = MakeSet("20 KiB", scratch / "sparse-check.master", data);
+  set.sparse_copy = scratch / "sparse-check.sparse";
+  const platform::PosixFile file = OpenFile(set.sparse_copy, O_WRONLY | O_CREAT | O_TRUNC);
+  if (const int error = file.Truncate(kPieces * kGiB)) FailErrno("truncate " + set.sparse_copy, error);
+  for (std::size_t i = 0; i < kPieces; ++i) {
+    const auto piece = data.begin() + static_cast<std::ptrdiff_t>(i * kPiece);
+    WriteAt(file, Bytes(piece, piece + kPiece), i * kGiB + kGiB / 2);
+  }
+  return set;
+}
+
 }  // namespace
 
 BenchOptions ParseOptions(int argc, char** argv) {
@@ -150,6 +170,7 @@ void BenchSetup::MakeDataSets() {
   CheckStop();
   big_sets_.push_back(MakeSet("random", scratch_ / "random.master", testing::RandomBytes(options_.size, 2)));
   small_set_ = MakeSet("small", scratch_ / "small.master", SmallFile());
+  sparse_check_set_ = MakeSparseCheckSet(scratch_);
   for (DataSet& s : big_sets_) {
     // Written anew rather than copied: copy_file_range does not cross file systems.
     s.memory_master = memory_.path() + "/" + s.name + ".master";

@@ -47,6 +47,7 @@ struct DataSet {
   Bytes expected;  // the default set's bytes of master, by the scalar kernel
   std::uint64_t size = 0;
   std::string memory_master{};  // its copy in the memory folder
+  std::string sparse_copy{};    // its data spread over a large sparse file
 };
 
 // The default set's bytes of content, by the scalar kernel.
@@ -62,6 +63,8 @@ class BenchSetup {
   const std::vector<DataSet>& big_sets() const { return big_sets_; }
   // 100 bytes of text with three bytes the default set drops.
   const DataSet& small_set() const { return small_set_; }
+  // 20 KiB of text, and the same in five pieces spread over 5 GiB of holes.
+  const DataSet& sparse_check_set() const { return sparse_check_set_; }
 
   // Writes the masters out, with their results.
   void MakeDataSets();
@@ -90,6 +93,7 @@ class BenchSetup {
   MemoryFolder memory_;  // before the scratch folder goes
   std::vector<DataSet> big_sets_;
   DataSet small_set_;
+  DataSet sparse_check_set_;
 };
 
 // Runs program to its end and returns its status (128 + N for signal N);

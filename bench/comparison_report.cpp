@@ -25,7 +25,7 @@ std::string Throughput(const DataSet& set, const Samples& times) {
 
 void PrintHeading(const BenchSetup& setup, const Measured& m) {
   const BenchOptions& o = setup.options();
-  const int runs = m.comparison->data == Data::kSmallFile ? o.startup_runs : o.runs;
+  const int runs = TakesMilliseconds(m.comparison->data) ? o.startup_runs : o.runs;
   std::printf("== %s\n", m.comparison->title.c_str());
   if (!m.skipped.empty()) return;
   std::printf("   wall time, median (min-max) of %d rounds x %d runs; ratio, median (min-max) of the rounds\n",
@@ -40,7 +40,7 @@ void PrintTimes(const Measured& m) {
     std::printf(kRow, m.comparison->commands[c].label.c_str());
     for (const std::vector<Round>& rounds : m.rounds) {
       const Samples times = PooledTimes(rounds, static_cast<int>(c));
-      std::printf(kCell, (m.comparison->data == Data::kSmallFile ? Micros(times) : Seconds(times)).c_str());
+      std::printf(kCell, (TakesMilliseconds(m.comparison->data) ? Micros(times) : Seconds(times)).c_str());
     }
     std::printf("\n");
   }
@@ -67,7 +67,7 @@ void PrintTable(const BenchSetup& setup, const Measured& m) {
   }
   PrintTimes(m);
   PrintRatios(m);
-  if (m.comparison->data != Data::kSmallFile) {
+  if (!TakesMilliseconds(m.comparison->data)) {
     std::printf(kRow, ("throughput: " + m.comparison->commands[0].label).c_str());
     for (std::size_t s = 0; s < m.sets.size(); ++s)
       std::printf(kCell, Throughput(*m.sets[s], PooledTimes(m.rounds[s], 0)).c_str());

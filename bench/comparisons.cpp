@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
 #include "bench/comparisons.h"
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string_view>
 
@@ -62,6 +64,9 @@ std::string ShellTrSynced(const Scene& s) {
 }
 
 std::string Check(const Scene& s) { return CommandLine({s.setup.options().quelbix, "--check", s.master}); }
+std::string CheckSparseCopy(const Scene& s) {
+  return CommandLine({s.setup.options().quelbix, "--check", s.set.sparse_copy});
+}
 std::string ReadFloor(const Scene& s) { return CommandLine({s.setup.options().read_floor, s.master}); }
 
 std::string Nothing(const Scene& s) { return CommandLine({s.setup.options().nothing}); }
@@ -95,6 +100,15 @@ std::string KeepingFloor(const Scene& s) {
 
 std::string NoReadFloor(const BenchSetup& setup) {
   return setup.options().read_floor.empty() ? "skipped: no --read-floor" : "";
+}
+
+// A file system without holes has written the sparse copy out in full.
+std::string NoHoles(const BenchSetup& setup) {
+  struct stat info {};
+  const std::string& path = setup.sparse_check_set().sparse_copy;
+  if (::stat(path.c_str(), &info) != 0 || static_cast<std::uint64_t>(info.st_blocks) * 512 >= kMiB)
+    return "skipped: " + setup.scratch().path() + " makes no holes";
+  return "";
 }
 
 // A timed command: what the table's rows are made of.
@@ -180,6 +194,16 @@ std::vector<Comparison> Comparisons() {
            {{.label = "--check / read floor", .numerator = 0, .denominator = 1, .limit = Measure::kCheckOverReadFloor}},
        .warmup = 1,
        .skip_reason = NoReadFloor},
+      {.title = "quelbix --check of a 5 GiB sparse file against the dense file of its 20 KiB of data",
+       .data = Data::kSparseCheckFile,
+       .commands = {Timed("quelbix --check SPARSE (5 GiB, 20 KiB of data)", CheckSparseCopy, {}, kCheckFound),
+                    Timed("quelbix --check DENSE (the 20 KiB alone)", Check, {}, kCheckFound)},
+       .ratios = {{.label = "sparse --check / dense --check",
+                   .numerator = 0,
+                   .denominator = 1,
+                   .limit = Measure::kSparseCheckOverDense}},
+       .warmup = 20,
+       .skip_reason = NoHoles},
       {.title = "quelbix - against tr -cd in the same pipe",
        .commands = {Timed("sh -c 'cat FILE | quelbix - | cat'", PipeQuelbix),
                     Timed("sh -c 'cat FILE | tr -cd ... | cat'", PipeTr)},
@@ -200,6 +224,7 @@ std::vector<Comparison> Comparisons() {
 
 std::vector<const DataSet*> SetsOf(const BenchSetup& setup, Data data) {
   if (data == Data::kSmallFile) return {&setup.small_set()};
+  if (data == Data::kSparseCheckFile) return {&setup.sparse_check_set()};
   std::vector<const DataSet*> sets;
   for (const DataSet& set : setup.big_sets()) sets.push_back(&set);
   return sets;

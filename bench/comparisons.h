@@ -37,7 +37,12 @@ enum class Data {
   kBigFiles,          // each big data set (text-like, random)
   kBigFilesInMemory,  // the same, master and work file in the memory folder
   kSmallFile,         // the 100-byte file, runs of --startup-runs
+  kSparseCheckFile,   // the 20 KiB file and its sparse copy, runs of --startup-runs
 };
+
+// Whether a comparison's runs take milliseconds: --startup-runs of them,
+// timed in microseconds.
+inline bool TakesMilliseconds(Data data) { return data == Data::kSmallFile || data == Data::kSparseCheckFile; }
 
 struct Comparison {
   std::string title{};

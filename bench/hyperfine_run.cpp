@@ -35,7 +35,7 @@ Lines LinesFor(const Scene& scene, const Comparison& comparison) {
 std::vector<std::string> HyperfineArgs(const BenchSetup& setup, const Comparison& comparison, const Lines& lines,
                                        int round, const std::string& export_path) {
   const BenchOptions& o = setup.options();
-  const int runs = comparison.data == Data::kSmallFile ? o.startup_runs : o.runs;
+  const int runs = TakesMilliseconds(comparison.data) ? o.startup_runs : o.runs;
   // Exit codes are checked from the export, so that --check's 1 is no failure.
   std::vector<std::string> args = {
       "-N", "--style", "none", "--ignore-failure", "--runs", std::to_string(runs), "--export-json", export_path};

@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 #include <string_view>
 
 #include "platform/io_buffer.h"
 #include "platform/posix_file.h"
+#include "strip/posix_strip_target.h"
+#include "strip/reading/block_source.h"
+#include "strip/reading/hole_cursor.h"
 #include "strip/record/record_place.h"
 
 namespace quelbix {
@@ -36,19 +40,43 @@ void Count(CheckReport& report, const std::uint8_t* block, std::size_t n, const 
   report.size += n;
 }
 
-// A regular file, by offset, to its end.
+// Counts a hole at report.size: zeros, which are not read.
+void CountHole(CheckReport& report, std::uint64_t length, const CharTable& table) {
+  if (table[0] == 0) {
+    if (report.not_allowed == 0) report.first_offset = report.size;
+    report.not_allowed += length;
+  }
+  report.size += length;
+}
+
+// The holes of [0, size) worth a seek, as the strip reads them. A file
+// system that cannot tell them (EINVAL) gives none: all of it is read.
+HoleCursor HolesWorthSkipping(StripTarget& target, const platform::PosixFile& file) {
+  const platform::Position size = file.Size();
+  if (!size.ok()) return {};
+  return OpenHoles(target, size.value, kShortestHoleToSkip).cursor;
+}
+
+// A regular file, by offset, to its end: its data read, its holes counted
+// from the hole map. Past the length it had when the check began, another
+// program may have written more: that is read on as data.
 void CheckRegularFile(const platform::PosixFile& file, const CharTable& table, const KernelInfo& kernel,
                       CheckReport& report) {
+  PosixStripTarget target(file);
+  HoleCursor holes = HolesWorthSkipping(target, file);
   const platform::IoBuffer buffer(kCheckBlock);
   for (;;) {
-    const platform::IoResult read = file.ReadAt(buffer.data(), kCheckBlock, report.size);
-    if (!read.ok()) {
-      report.error = read.error;
+    const Piece piece = ReadPiece(target, holes, report.size, std::numeric_limits<std::uint64_t>::max(), buffer.span());
+    if (piece.kind == Piece::Kind::kHole) {
+      CountHole(report, piece.hole.size(), table);
+      continue;
+    }
+    if (piece.kind == Piece::Kind::kFailed) {
+      report.error = piece.error;
       return;
     }
-    if (read.bytes == 0) return;
-    Count(report, buffer.data(), read.bytes, table, kernel);
-    if (read.bytes < kCheckBlock) return;
+    Count(report, piece.data.data(), piece.data.size(), table, kernel);
+    if (piece.kind == Piece::Kind::kShort || piece.data.empty()) return;
   }
 }
 

@@ -14,7 +14,7 @@ namespace quelbix {
 
 struct CheckReport {
   int error = 0;                   // the errno that stopped the read, or 0
-  std::uint64_t size = 0;          // bytes read
+  std::uint64_t size = 0;          // bytes read, a hole's zeros included
   std::uint64_t not_allowed = 0;   // of them, bytes whose entry is 0
   std::uint64_t first_offset = 0;  // the first of those, when there is one
   // An interrupted strip's progress record is on the file: its bytes are not
@@ -35,7 +35,8 @@ inline constexpr const char* kStandardInput = "-";
 
 // Reads the file at path from start to end, read-only, in blocks, and counts
 // with kernel's count function: a regular file by offset, standard input
-// ("-") and a FIFO as the streams they are.
+// ("-") and a FIFO as the streams they are. A regular file's holes, where
+// the file system tells them, count as the zeros they read as, unread.
 CheckReport CheckFile(const char* path, const CharTable& table, const KernelInfo& kernel);
 
 }  // namespace quelbix
