@@ -64,6 +64,12 @@ struct PassReport {
   std::uint64_t record_read_at = 0;  // where the kept record stands
   std::uint64_t record_write_at = 0;
   std::uint64_t record_original_length = 0;
+  // Where its copy stands (the record's own, when copy_in_record), and how
+  // long the file is with the copy areas it may keep.
+  std::uint64_t record_copy_at = 0;
+  std::uint64_t record_copy_length = 0;
+  bool copy_in_record = false;
+  std::uint64_t length_left = 0;
   // Another program cut the file under the pass, to this length: nothing
   // more was written or cut.
   bool cut_by_another = false;

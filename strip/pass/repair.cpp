@@ -177,11 +177,9 @@ bool CloseGap(const PassContext& pass) {
 }
 
 void NoteKeptRecord(const PassContext& pass) {
-  PassReport& report = pass.report;
-  report.record_kept = pass.journal.active();
-  report.record_read_at = pass.journal.record().read_at;
-  report.record_write_at = pass.journal.record().write_at;
-  report.record_original_length = pass.end();
+  NoteRecordKept(pass.report, pass.target, pass.journal.record());
+  pass.report.record_kept = pass.journal.active();
+  pass.report.record_original_length = pass.end();
 }
 
 // The record could not follow the pass, or another program cut the file: the
@@ -200,14 +198,16 @@ bool LeaveAsItIs(const PassContext& pass) {
     return true;
   }
   if (!pass.journal.record_failed()) return false;
-  // Nothing was written without a record; a copy area made for the first
-  // one is taken off again.
-  if (!pass.journal.active()) {
-    CutCopyAreas(pass);
+  report.layout.length = pass.end();
+  // Nothing was written that a record must cover: the copy areas made for
+  // it come off again first, then the record, which fits the file either way.
+  if (!pass.journal.active() || !report.changed) {
+    if (CutCopyAreas(pass) && pass.journal.active())
+      if (const int error = pass.journal.Remove()) RecordRepairFailure(report, "record", error);
+    NoteKeptRecord(pass);
     return true;
   }
   NoteKeptRecord(pass);
-  report.layout.length = pass.end();
   return true;
 }
 
@@ -233,6 +233,18 @@ void RepairAfterStop(const PassContext& pass) {
     if (const int error = pass.journal.Remove()) RecordRepairFailure(pass.report, "record", error);
   }
   NoteKeptRecord(pass);
+}
+
+void NoteRecordKept(PassReport& report, StripTarget& target, const StripRecord& record) {
+  report.record_kept = true;
+  report.record_read_at = record.read_at;
+  report.record_write_at = record.write_at;
+  report.record_original_length = record.original_length;
+  report.record_copy_at = record.copy_at;
+  report.record_copy_length = record.copy_length;
+  report.copy_in_record = record.copy_at == kCopyInRecord;
+  const platform::Position size = target.Size();
+  report.length_left = size.ok() ? size.value : record.original_length;
 }
 
 }  // namespace quelbix

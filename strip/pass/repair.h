@@ -14,4 +14,8 @@ namespace quelbix {
 // step, and is removed once the file is whole without it.
 void RepairAfterStop(const PassContext& pass);
 
+// Puts in the report where the record the file keeps stands, and how long
+// the file is now.
+void NoteRecordKept(PassReport& report, StripTarget& target, const StripRecord& record);
+
 }  // namespace quelbix

@@ -87,13 +87,46 @@ std::string CutByAnother(const PassReport& report) {
          " bytes of the original stripped, and what lies after them is what the other program left";
 }
 
-// The file by its progress record, which the next run goes by.
-std::string RecordedContents(const PassReport& report) {
-  return "the file holds its first " + Number(report.record_read_at) + " bytes stripped (offsets " +
-         Span(0, report.record_write_at) + "), then bytes the next run skips (offsets " +
-         Span(report.record_write_at, report.record_read_at) + "), then the rest (offsets " +
-         Span(report.record_read_at, report.record_original_length) +
-         "), and a progress record that lets the next run finish exactly; run again to finish";
+// The copy areas past the original's end, if the file still has them.
+std::string CopyAreasLeft(const PassReport& report) {
+  if (report.length_left <= report.record_original_length) return {};
+  return ", then the copy areas (offsets " + Span(report.record_original_length, report.length_left) + ")";
+}
+
+// The file by its progress record, which the next run goes by; empty
+// ranges are left out.
+std::string RecordedContents(const PassReport& report, bool run_again = true) {
+  std::string text = "the file holds";
+  if (report.record_read_at > 0)
+    text += " its first " + Number(report.record_read_at) + " bytes stripped (offsets " +
+            Span(0, report.record_write_at) + ")";
+  if (report.record_write_at < report.record_read_at)
+    text += ", then bytes the next run skips (offsets " + Span(report.record_write_at, report.record_read_at) + ")";
+  if (report.record_read_at < report.record_original_length)
+    text += std::string(report.record_read_at > 0 ? ", then" : "") + " the rest of the original (offsets " +
+            Span(report.record_read_at, report.record_original_length) + ")";
+  text += CopyAreasLeft(report);
+  if (report.record_copy_length > 0) {
+    const std::string copied = "; its bytes at offsets " +
+                               Span(report.record_read_at, report.record_read_at + report.record_copy_length) +
+                               ", which the strip may have overwritten since, are kept ";
+    text += report.copy_in_record ? copied + "in the progress record"
+                                  : copied + "at offsets " +
+                                        Span(report.record_copy_at, report.record_copy_at + report.record_copy_length);
+  }
+  text += ", and a progress record lets the next run finish exactly";
+  return run_again ? text + "; run again to finish" : text;
+}
+
+// Not a byte of the original changed: said only when the file has neither
+// grown nor kept a record either.
+std::string Unchanged(const PassReport& report) {
+  if (!report.record_kept) return "the file was not changed";
+  std::string text = "no byte of the original was changed, but the file keeps a progress record";
+  if (report.length_left > report.record_original_length)
+    text += " and has grown by its copy areas to " + Number(report.length_left) + " bytes (offsets " +
+            Span(report.record_original_length, report.length_left) + ")";
+  return text + ", which the next run takes off before it strips the file; run again to finish";
 }
 
 }  // namespace
@@ -104,7 +137,10 @@ std::string DescribeStoppedPass(const PassReport& report) {
     return cause.empty() ? CutByAnother(report) : cause + "; " + CutByAnother(report);
   }
   const std::string cause = Cause(report);
-  if (!report.changed) return cause + "; the file was not changed";
+  // An interrupted strip this run could not go on with.
+  if (!report.refusal.empty() && report.record_kept)
+    return cause + "; nothing was written, and " + RecordedContents(report, false);
+  if (!report.changed) return cause + "; " + Unchanged(report);
   if (report.layout.Complete())
     return cause + "; the file holds the stripped original, but it may not be on the disk yet";
   if (report.record_kept) return cause + "; " + RecordedContents(report);

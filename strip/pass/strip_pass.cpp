@@ -280,6 +280,13 @@ PassReport Refused(const Preflight& pre) {
   return report;
 }
 
+// The file as the earlier strip and its record left it.
+PassReport RefusedToResume(StripTarget& target, const StripRecord& record, const Preflight& pre) {
+  PassReport report = Refused(pre);
+  NoteRecordKept(report, target, record);
+  return report;
+}
+
 // A record that holds the whole result: written again, cut, synced.
 PassReport FinishWholeResult(StripTarget& target, const StripRecord& record) {
   PassReport report;
@@ -362,7 +369,7 @@ PassReport ResumePass(StripTarget& target, const StripRecord& record, const Stri
     return report;
   }
   Preflight pre = PrepareToResume(target, record);
-  if (!pre.ok()) return Refused(pre);
+  if (!pre.ok()) return RefusedToResume(target, record, pre);
   PassReport report;
   report.changed = true;
   report.layout = {.stripped_end = record.write_at, .next_to_read = record.read_at};

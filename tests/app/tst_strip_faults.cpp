@@ -15,6 +15,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -146,7 +147,7 @@ TEST_P(InjectedFaultTest, KeepsTheAllowedBytesAndSaysWhereTheyAre) {
   EXPECT_NE(Output().find(c.said), std::string::npos) << Output();
   if (c.record_kept) {
     // The file is left as it is, with the record that says so.
-    EXPECT_NE(Output().find("a progress record that lets the next run finish exactly"), std::string::npos) << Output();
+    EXPECT_NE(Output().find("a progress record lets the next run finish exactly"), std::string::npos) << Output();
   } else {
     const FileLayout layout = ReportedLayout();
     EXPECT_EQ(layout.gap, c.gap) << Output();
@@ -193,6 +194,44 @@ INSTANTIATE_TEST_SUITE_P(
                                     "truncate failed: Input/output error",
                                     true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A failure before the first kept byte is written, after the file grew by
+// its copy areas and got its first record: "not changed" is said only of a
+// file that has neither, and a file that keeps them says so.
+TEST_F(StripFaultTest, AFailureBeforeAnyWriteSaysWhatTheFileKeeps) {
+  const struct {
+    const char* inject;
+    const char* said;
+  } cases[] = {
+      {"inject=fsetxattr:error=ENOSPC:when=2", "the disk has no room for the progress record"},
+      {"inject=fsetxattr:error=EIO:when=2", "could not save the progress record on the file: Input/output error"},
+      {"inject=ftruncate:error=EIO", "truncate failed: Input/output error"},
+      {"inject=copy_file_range:error=ENOSPC", "could not copy the bytes about to be overwritten"},
+  };
+  const std::string path = dir_ / "file";
+  const Bytes original = testing::TextWithDrops(8 * kBlock + 1000, 31);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inject);
+    std::filesystem::remove(path);
+    std::filesystem::remove(Log());
+    WriteFile(path, original);
+    EXPECT_EQ(Child("/usr/bin/strace", Options(Strace(path, {"-e", c.inject}))).Wait(), 1) << Output();
+    EXPECT_NE(Output().find(c.said), std::string::npos) << Output();
+    const bool keeps = std::filesystem::file_size(path) != original.size() ||
+                       ::getxattr(path.c_str(), "user.quelbix.strip", nullptr, 0) >= 0;
+    const Bytes left = ReadFile(path);
+    ASSERT_GE(left.size(), original.size());
+    EXPECT_TRUE(std::equal(original.begin(), original.end(), left.begin())) << "a byte of the original changed";
+    if (keeps) {
+      EXPECT_NE(Output().find("no byte of the original was changed, but the file keeps a progress record"),
+                std::string::npos)
+          << Output();
+    } else {
+      EXPECT_NE(Output().find("; the file was not changed"), std::string::npos) << Output();
+    }
+    ExpectRerunFinishes(path, original);
+  }
+}
 
 // A sparse file whose kept bytes would fill a hole, on a full file system:
 // the free space is checked first, so the run refuses with nothing changed.

@@ -275,28 +275,56 @@ TEST(StripPassTest, TheFillerIsADroppedValueWhenNulIsAllowed) {
 TEST(StoppedPassMessageTest, SaysWhatFailedInTermsOfTheFile) {
   const struct {
     const char* call;
+    int error;
     const char* said;
   } cases[] = {
-      {"copy", "could not copy the bytes about to be overwritten to the file's end: No space left on device"},
-      {"record", "could not save the progress record on the file: No space left on device"},
-      {"reserve", "could not reserve the space the kept bytes take where they fill holes: No space left on device"},
-      {"write", "write failed: No space left on device"},
+      {"copy", ENOSPC, "could not copy the bytes about to be overwritten to the file's end: No space left on device"},
+      {"record", EIO, "could not save the progress record on the file: Input/output error"},
+      {"record", ENOSPC, "the disk has no room for the progress record (No space left on device)"},
+      {"reserve", ENOSPC,
+       "could not reserve the space the kept bytes take where they fill holes: No space left on device"},
+      {"write", ENOSPC, "write failed: No space left on device"},
   };
   for (const auto& c : cases) {
     PassReport report;
     report.status = PassStatus::kFailed;
     report.failed_call = c.call;
-    report.error = ENOSPC;
+    report.error = c.error;
     EXPECT_EQ(DescribeStoppedPass(report), std::string(c.said) + "; the file was not changed") << c.call;
     report.failed_call = "read";
     report.error = EIO;
     report.repair_call = c.call;
-    report.repair_error = ENOSPC;
+    report.repair_error = c.error;
     const std::string joined = std::string(c.call) == "write" ? " when " : ": ";
     EXPECT_NE(DescribeStoppedPass(report).find("putting the file back together stopped" + joined + c.said),
               std::string::npos)
         << DescribeStoppedPass(report);
   }
+}
+
+// "Not changed" only when the file is as it was, without a record or copy
+// areas; a record's layout names no empty range.
+TEST(StoppedPassMessageTest, SaysWhatTheFileKeepsBesideItsBytes) {
+  PassReport report;
+  report.status = PassStatus::kFailed;
+  report.failed_call = "record";
+  report.error = EIO;
+  report.record_kept = true;
+  report.record_original_length = 1000;
+  report.length_left = 1400;
+  EXPECT_EQ(DescribeStoppedPass(report),
+            "could not save the progress record on the file: Input/output error; no byte of the original was "
+            "changed, but the file keeps a progress record and has grown by its copy areas to 1400 bytes (offsets "
+            "1000-1400), which the next run takes off before it strips the file; run again to finish");
+  report.changed = true;
+  report.layout.length = 1000;
+  report.record_copy_at = 1000;
+  report.record_copy_length = 150;
+  EXPECT_EQ(DescribeStoppedPass(report),
+            "could not save the progress record on the file: Input/output error; the file holds the rest of the "
+            "original (offsets 0-1000), then the copy areas (offsets 1000-1400); its bytes at offsets 0-150, which "
+            "the strip may have overwritten since, are kept at offsets 1000-1150, and a progress record lets the "
+            "next run finish exactly; run again to finish");
 }
 
 TEST(StripPassTest, NothingChangedIsSaid) {
