@@ -88,7 +88,8 @@ RuntimeFolder StateFolder(bool create) {
   RuntimeFolder folder;
   constexpr const char* kWhyNot = " is not a private folder (a folder of this user that no one else may use)";
   const auto use = [&](const std::string& path) {
-    if (create || IsPrivateFolder(path)) UsePrivateFolder(path, kWhyNot, folder);
+    struct stat info {};
+    if (create || ::lstat(path.c_str(), &info) == 0) UsePrivateFolder(path, kWhyNot, folder);
   };
   if (::geteuid() == 0) {
     use("/var/lib/quelbix");
@@ -98,7 +99,7 @@ RuntimeFolder StateFolder(bool create) {
   if (base.empty() || base.front() != '/') {
     const std::string home = HomeFolder();
     if (home.empty()) {
-      folder.problem = "this user has no home folder";
+      if (create) folder.problem = "this user has no home folder for a state folder";
       return folder;
     }
     if (create) ::mkdir((home + "/.local").c_str(), 0700);

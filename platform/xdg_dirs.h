@@ -51,7 +51,8 @@ RuntimeFolder HomeLockFolder();
 // /var/lib/quelbix, else $XDG_STATE_HOME/quelbix ($XDG_STATE_HOME when
 // absolute, else $HOME/.local/state). Created 0700 and accepted only when it
 // is a real folder owned by this user with no group or other access.
-// With create false, a folder that does not exist yet is no folder.
+// With create false, a folder that does not exist yet is no folder, and one
+// that exists but is not private is a problem.
 RuntimeFolder StateFolder(bool create = true);
 
 }  // namespace quelbix::platform

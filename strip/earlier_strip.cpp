@@ -165,8 +165,9 @@ EarlierStrip FinishEarlierStrip(StripTarget& target, const StripOptions& options
   std::vector<std::uint8_t> image;
   if (const int error = target.LoadRecord(image)) {
     if (error == ENODATA) return {};
-    return Refused(std::nullopt,
-                   "cannot read the record of an interrupted strip on it: " + platform::ErrorText(error) + kUnchanged);
+    const std::string problem = target.RecordPlaceProblem();
+    return Refused(std::nullopt, "cannot read the record of an interrupted strip on it: " +
+                                     (problem.empty() ? platform::ErrorText(error) : problem) + kUnchanged);
   }
   const ImageContents contents = ReadImage(image);
   if (contents.kind == ImageContents::Kind::kDamaged)

@@ -52,6 +52,7 @@ class PosixStripTarget final : public StripTarget {
   int SaveRecord(std::span<const std::uint8_t> image) override { return record_.Save(image); }
   int SyncRecord() override { return record_.Sync(); }
   int RemoveRecord() override { return record_.Remove(); }
+  std::string RecordPlaceProblem() override { return record_.StateFolderProblem(); }
   platform::FileIdentity Identity() override { return file_.Identity(); }
   platform::FileSystemFacts FileSystem() override { return file_.FileSystem(); }
   std::uint64_t FileSizeLimit() override { return platform::FileSizeLimit(); }

@@ -80,7 +80,7 @@ bool OnPseudoFileSystem(const char* path) {
   return probe.IsOpen() && probe.FileSystem().pseudo;
 }
 
-StripOutcome OutcomeOf(const char* path, const PassReport& report) {
+StripOutcome OutcomeOf(const char* path, PassReport report, StripTarget& target) {
   if (report.status == PassStatus::kDone) {
     StripOutcome stripped;
     stripped.original_bytes = report.layout.next_to_read;
@@ -88,6 +88,7 @@ StripOutcome OutcomeOf(const char* path, const PassReport& report) {
     return stripped;
   }
   const StripStatus status = report.signal_number != 0 ? StripStatus::kInterrupted : StripStatus::kFailed;
+  report.record_place_problem = target.RecordPlaceProblem();
   return {status, CannotStrip(path, DescribeStoppedPass(report))};
 }
 
@@ -106,7 +107,7 @@ StripOutcome FinishInterrupted(const char* path, StripTarget& target, const Stri
               std::to_string(earlier.record->write_at) + "-" + std::to_string(earlier.record->read_at) +
               " may hold repeated bytes; the file was stripped as it stands";
   if (earlier.found != EarlierStrip::Found::kFinished) return {};
-  StripOutcome outcome = OutcomeOf(path, earlier.report);
+  StripOutcome outcome = OutcomeOf(path, earlier.report, target);
   outcome.finished_interrupted = outcome.status == StripStatus::kStripped;
   return outcome;
 }
@@ -144,7 +145,7 @@ StripOutcome StripFile(const char* path, const CharTable& table, const StripOpti
   std::string dropped_record;
   const StripOutcome earlier = FinishInterrupted(path, target, options, dropped_record);
   if (earlier.status != StripStatus::kStripped) return earlier;
-  StripOutcome outcome = OutcomeOf(path, StripPass(target, table, options));
+  StripOutcome outcome = OutcomeOf(path, StripPass(target, table, options), target);
   const int close_error = file.Close();
   if (outcome.status == StripStatus::kStripped && close_error != 0)
     outcome = {StripStatus::kFailed, platform::QuoteName(path) + " was stripped completely, but closing it failed: " +

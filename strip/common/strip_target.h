@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -58,6 +59,9 @@ class StripTarget {
   virtual int SyncRecord() { return 0; }
   virtual int RemoveRecord() = 0;
   virtual platform::FileIdentity Identity() { return {}; }
+  // Why the place the record is kept in cannot be used, when a call on the
+  // record failed for that; empty otherwise.
+  virtual std::string RecordPlaceProblem() { return {}; }
 
   // The limits a pass must fit in.
   virtual platform::FileSystemFacts FileSystem() {

@@ -57,6 +57,8 @@ struct PassReport {
   int error = 0;
   const char* repair_call = nullptr;
   int repair_error = 0;
+  // Why the record's place could not be used, where that made "record" fail.
+  std::string record_place_problem;
   bool changed = false;  // false: the file is byte for byte the original
   // The file keeps a progress record, which lets the next run finish the
   // strip exactly whatever the layout says of the gap.

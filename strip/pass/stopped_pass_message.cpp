@@ -43,6 +43,8 @@ std::string Cause(const PassReport& report) {
   if (report.failed_call != nullptr) {
     if (!cause.empty()) cause += ", then ";
     cause += Failed(report.failed_call, report.error);
+    if (!report.record_place_problem.empty() && std::string_view(report.failed_call) == "record")
+      cause += " (" + report.record_place_problem + ")";
   }
   if (report.repair_call != nullptr)
     cause += std::string("; putting the file back together stopped") + (OwnStep(report.repair_call) ? ": " : " when ") +

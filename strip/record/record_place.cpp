@@ -43,7 +43,10 @@ int RecordPlace::UseStateFile(bool create_folder) {
   in_state_file_ = true;
   if (!state_path_.empty()) return 0;
   const platform::RuntimeFolder folder = platform::StateFolder(create_folder);
-  if (folder.path.empty()) return EACCES;
+  if (folder.path.empty()) {
+    state_folder_problem_ = folder.problem;
+    return folder.problem.empty() ? ENODATA : EACCES;
+  }
   const platform::FileIdentity identity = file_.Identity();
   if (!identity.ok()) return identity.error;
   state_path_ = folder.path + "/" + StateFileName(identity);
@@ -51,7 +54,9 @@ int RecordPlace::UseStateFile(bool create_folder) {
 }
 
 int RecordPlace::LoadFromStateFile(std::vector<std::uint8_t>& image) {
-  if (const int error = UseStateFile(false)) return error == EACCES ? ENODATA : error;
+  // A state folder that exists but is no longer private may hold a record
+  // that cannot be trusted or ruled out.
+  if (const int error = UseStateFile(false)) return error;
   platform::PosixFile state = platform::PosixFile::Open(state_path_.c_str(), O_RDONLY | O_NOFOLLOW);
   if (!state.IsOpen()) return errno == ENOENT ? ENODATA : errno;
   if (!IsOurOwnFile(state)) return ENODATA;
@@ -85,7 +90,7 @@ int RecordPlace::Save(std::span<const std::uint8_t> image) {
     saved_ = true;
     if (!NoUserAttributes(error) && !(first && NoRoomForAttribute(error))) return error;
   }
-  if (const int state_error = UseStateFile(true)) return state_error;
+  if (const int state_error = UseStateFile(true)) return state_error == ENODATA ? EACCES : state_error;
   bool created = false;
   if (!state_file_.IsOpen()) {
     state_file_ = platform::PosixFile::Open(state_path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);

@@ -28,6 +28,8 @@ class RecordPlace {
   int Sync();
   // ENODATA-free: a file without a record is fine.
   int Remove();
+  // Why the state folder cannot be used, after a call failed for it.
+  const std::string& StateFolderProblem() const { return state_folder_problem_; }
 
  private:
   int UseStateFile(bool create_folder);
@@ -38,6 +40,7 @@ class RecordPlace {
   bool saved_ = false;
   platform::PosixFile state_file_;
   std::string state_path_;
+  std::string state_folder_problem_;
 };
 
 // What progress record of an interrupted strip the file has, looking only.

@@ -191,6 +191,32 @@ TEST_F(StripKillTest, WithoutAttributesTheRecordLivesInTheStateFolder) {
   }
 }
 
+// A state folder that is no longer private after a kill may hold a record
+// that can be neither trusted nor ruled out: the run names the fault and
+// leaves the file as it is; once the folder is private again, it finishes.
+TEST_F(StripKillTest, AStateFolderOpenedToOthersIsNamedAndTheFileKept) {
+  const std::string folder = dir_ / "ramfs";
+  ScopedMount ramfs(folder, "ramfs", "");
+  ASSERT_TRUE(ramfs.mounted()) << ramfs.error();
+  ScopedMount var_lib("/var/lib", "tmpfs", "size=1m");
+  ASSERT_TRUE(var_lib.mounted()) << var_lib.error();
+  std::mt19937 random(testing::TrialSeed() + 15);
+  const Bytes original = Make(Content::kText, random());
+  const std::string path = folder + "/file";
+  WriteFile(path, original);
+  KillMidPass(path);
+  const std::string records = "/var/lib/quelbix";
+  ASSERT_TRUE(std::filesystem::exists(records));
+  ASSERT_EQ(::chmod(records.c_str(), 0777), 0);
+  const Bytes left = ReadFile(path);
+  EXPECT_EQ(Run({path}), 1) << Output();
+  EXPECT_NE(Output().find(records + " is not a private folder"), std::string::npos) << Output();
+  EXPECT_NE(Output().find("the file was not changed"), std::string::npos) << Output();
+  EXPECT_TRUE(ReadFile(path) == left) << "the file was changed";
+  ASSERT_EQ(::chmod(records.c_str(), 0700), 0);
+  ExpectNextRunFinishes(path, original);
+}
+
 // A check changes nothing, and so makes no state folder to look for a
 // record in: root's, /var/lib/quelbix, here on a tmpfs of the test's own.
 TEST_F(StripKillTest, ACheckMakesNoStateFolder) {
