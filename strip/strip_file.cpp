@@ -92,6 +92,17 @@ StripOutcome OutcomeOf(const char* path, PassReport report, StripTarget& target)
   return {status, CannotStrip(path, DescribeStoppedPass(report))};
 }
 
+// Where a file whose record was dropped may hold bytes twice: between the
+// write and read positions, and in copy areas past the original's end.
+std::string MayRepeat(const StripRecord& record, StripTarget& target) {
+  std::string where =
+      "offsets " + std::to_string(record.write_at) + "-" + std::to_string(record.read_at + record.copy_length);
+  const platform::Position size = target.Size();
+  if (size.ok() && size.value > record.original_length)
+    where += " and " + std::to_string(record.original_length) + "-" + std::to_string(size.value);
+  return where;
+}
+
 // What is left of a strip an earlier run did not finish: finished first
 // when its record fits the file; a record that does not fit is dropped, and
 // why goes into dropped.
@@ -103,8 +114,7 @@ StripOutcome FinishInterrupted(const char* path, StripTarget& target, const Stri
   if (earlier.found == EarlierStrip::Found::kRefused) return {StripStatus::kFailed, CannotStrip(path, earlier.refusal)};
   if (earlier.found == EarlierStrip::Found::kDropped)
     dropped = platform::QuoteName(path) + ": the record of an interrupted strip does not fit the file, which " +
-              "another program changed since, so it was dropped unused: offsets " +
-              std::to_string(earlier.record->write_at) + "-" + std::to_string(earlier.record->read_at) +
+              "another program changed since, so it was dropped unused: " + MayRepeat(*earlier.record, target) +
               " may hold repeated bytes; the file was stripped as it stands";
   if (earlier.found != EarlierStrip::Found::kFinished) return {};
   StripOutcome outcome = OutcomeOf(path, earlier.report, target);
