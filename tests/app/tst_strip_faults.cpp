@@ -759,9 +759,12 @@ TEST_F(StripFaultTest, ASecondInterruptStopsTheRepairAtOnce) {
   allowed.insert(allowed.end(), far_data.begin(), far_data.end());
   const std::uint64_t allocated = AllocatedBytes(path);
 
-  Child strace("/usr/bin/strace",
-               Options(Strace(path, {"-e", "trace=pread64", "-e", "inject=pread64:delay_enter=20000:when=2+"})));
-  const pid_t quelbix = TracedOnceLogged(strace, "pread64(", 2);
+  // The first Ctrl-C once the pass writes its blocks, past its first record
+  // and copy.
+  Child strace(
+      "/usr/bin/strace",
+      Options(Strace(path, {"-e", "trace=pread64,pwrite64", "-e", "inject=pread64:delay_enter=20000:when=2+"})));
+  const pid_t quelbix = TracedOnceLogged(strace, "pwrite64(", 1);
   ASSERT_GT(quelbix, 0);
   ::kill(quelbix, SIGINT);
   ASSERT_TRUE(testing::PollUntil([&] { return Output().find("press Ctrl-C again") != std::string::npos; })) << Output();

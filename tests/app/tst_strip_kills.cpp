@@ -522,11 +522,13 @@ TEST_F(StripKillTest, AFileCutByAnotherProgramNeverGrowsBack) {
   for (const std::uint64_t cut_to : {std::uint64_t{0}, std::uint64_t{kFileBytes / 2}}) {
     SCOPED_TRACE("cut to " + std::to_string(cut_to));
     WriteFile(path, original);
-    // Every read held up, so the cut lands mid-pass.
-    Child strace("/usr/bin/strace", Options({"-f", "-qq", "-o", dir_ / "strace.log", "-P", path, "-e", "trace=pread64",
-                                             "-e", "inject=pread64:delay_enter=20000:when=2+", Program(), path},
+    // Every read held up, so the cut lands mid-pass: once it has written.
+    const std::string log = dir_ / "strace.log";
+    std::filesystem::remove(log);
+    Child strace("/usr/bin/strace", Options({"-f", "-qq", "-o", log, "-P", path, "-e", "trace=pread64,pwrite64", "-e",
+                                             "inject=pread64:delay_enter=20000:when=2+", Program(), path},
                                             {"ASAN_OPTIONS=detect_leaks=0"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(testing::PollUntil([&] { return testing::CountInFile(log, "pwrite64(") >= 1; }));
     ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut_to)), 0);
     EXPECT_NE(strace.Wait(), 0) << Output();
     EXPECT_NE(Output().find("another program cut the file to"), std::string::npos) << Output();
