@@ -122,6 +122,23 @@ std::string WhatChanged(StripTarget& target, const StripRecord& record, PrefixHa
   return {};
 }
 
+// Why the file is not as the record vouches for, by its length and then its
+// bytes; empty when it is.
+std::string Disagreement(StripTarget& target, const StripRecord& record, std::uint64_t size, PrefixHash& prefix,
+                         int& error) {
+  if (FitOfLength(record, size) != LengthFit::kFits)
+    return "its length, " + std::to_string(size) + " bytes, is none that the strip can have left";
+  return WhatChanged(target, record, prefix, error);
+}
+
+EarlierStrip Resumed(StripTarget& target, const StripRecord& record, const StripOptions& options, PrefixHash prefix) {
+  EarlierStrip earlier;
+  earlier.record = record;
+  earlier.found = EarlierStrip::Found::kFinished;
+  earlier.report = ResumePass(target, record, options, std::move(prefix));
+  return earlier;
+}
+
 EarlierStrip TakeUp(StripTarget& target, const ImageContents& contents, std::uint64_t size,
                     const StripOptions& options) {
   const StripRecord& record = *contents.record;
@@ -136,13 +153,21 @@ EarlierStrip TakeUp(StripTarget& target, const ImageContents& contents, std::uin
                                  end + " bytes the strip left (truncate -s " + end + " FILE) and run again");
     }
     case LengthFit::kCut:
-      return Changed(record, "its length, " + std::to_string(size) + " bytes, is none that the strip can have left");
     case LengthFit::kFits: break;
   }
   PrefixHash prefix;
   int error = 0;
-  const std::string changed = WhatChanged(target, record, prefix, error);
+  const std::string changed = Disagreement(target, record, size, prefix, error);
   if (error != 0) return Refused(record, "cannot read it: " + platform::ErrorText(error) + kUnchanged);
+  if (!changed.empty() && contents.older) {
+    // The newer record may be one a power cut tore from the writes and the
+    // copy it vouches for, which reach the disk by the same sync: then the
+    // file is as the round before left it, which that record proves.
+    PrefixHash older_prefix;
+    if (Disagreement(target, *contents.older, size, older_prefix, error).empty() && error == 0)
+      return Resumed(target, *contents.older, options, std::move(older_prefix));
+    if (error != 0) return Refused(record, "cannot read it: " + platform::ErrorText(error) + kUnchanged);
+  }
   if (!changed.empty()) {
     // A valid slot beside a damaged one: the damage may be a newer record
     // whose round has written since.
@@ -152,11 +177,7 @@ EarlierStrip TakeUp(StripTarget& target, const ImageContents& contents, std::uin
                                  kDiscardHint);
     return Changed(record, changed);
   }
-  EarlierStrip earlier;
-  earlier.record = record;
-  earlier.found = EarlierStrip::Found::kFinished;
-  earlier.report = ResumePass(target, record, options, std::move(prefix));
-  return earlier;
+  return Resumed(target, record, options, std::move(prefix));
 }
 
 }  // namespace

@@ -203,8 +203,10 @@ ImageContents ReadImage(std::span<const std::uint8_t> image) {
       if (std::any_of(slot.begin(), slot.end(), [](std::uint8_t byte) { return byte != 0; })) ++damaged;
       continue;
     }
-    if (!contents.record || record->sequence > contents.record->sequence) contents.record = std::move(record);
+    if (!contents.record || record->sequence > contents.record->sequence) std::swap(contents.record, record);
+    if (record) contents.older = std::move(record);
   }
+  if (contents.older && contents.older->sequence + 1 != contents.record->sequence) contents.older.reset();
   contents.beside_damage = damaged > 0;
   // An attribute that holds no valid slot at all was never a record of ours
   // that a run could take up: damaged, whatever it holds.

@@ -106,6 +106,10 @@ struct ImageContents {
   Kind kind = Kind::kDamaged;
   std::optional<StripRecord> record;
   bool beside_damage = false;  // the record's other slot is damaged
+  // The record of the round before, in the other slot: it counts where the
+  // newer one does not match the file (torn from its data by a power cut)
+  // and it does.
+  std::optional<StripRecord> older;
 };
 ImageContents ReadImage(std::span<const std::uint8_t> image);
 

@@ -98,8 +98,6 @@ int StripJournal::MakeAreas(StripRecord& next) {
     first.inline_copy.clear();
     first.copy_hash = 0;
     first.copy_vouched = false;
-    if (active_)
-      if (const int error = SyncData()) return error;
     if (const int error = Save(std::move(first))) return error;
   }
   used_copy_area_ = true;
@@ -204,10 +202,10 @@ int StripJournal::MoveUp(std::uint64_t read_at, std::uint64_t write_at, std::uin
              ahead - read_at > kInlineCopyBytes) {
     if (const int error = CopyAhead(read_at, ahead - read_at, next)) return error;
   }
-  // The writes the record before vouched for, and the copy, reach the disk
-  // before the record that counts on them.
-  if (active_ || next.copy_length > kInlineCopyBytes)
-    if (const int error = SyncData()) return error;
+  // The writes the record before vouched for and the copy reach the disk
+  // with the record, by the one sync that saves it: a record whose hashes
+  // the file does not match after a power cut is taken for torn, and the
+  // one before it, which that round's writes left alone, counts.
   return Save(std::move(next));
 }
 

@@ -109,8 +109,13 @@ int RecordPlace::Save(std::span<const std::uint8_t> image) {
   return error;
 }
 
+// The file's data and its record reach the disk by the same call: a record
+// vouches for writes that its sync makes durable.
 int RecordPlace::Sync() {
-  if (in_state_file_) return state_file_.IsOpen() ? state_file_.DataSync() : 0;
+  if (in_state_file_) {
+    if (const int error = file_.DataSync()) return error;
+    return state_file_.IsOpen() ? state_file_.DataSync() : 0;
+  }
   // fdatasync need not carry an attribute to the disk; fsync does.
   return file_.Sync();
 }

@@ -24,7 +24,7 @@ class RecordPlace {
   // The stored image; ENODATA when the file has no record.
   int Load(std::vector<std::uint8_t>& image);
   int Save(std::span<const std::uint8_t> image);
-  // Makes the last Save durable.
+  // Makes the last Save durable, with the file's data.
   int Sync();
   // ENODATA-free: a file without a record is fine.
   int Remove();

@@ -359,6 +359,9 @@ struct ChangeCase {
   const char* name;
   void (*change)(const std::string& path, const Bytes& original);
   const char* said;  // in the refusal; null: the strip finishes exactly
+  // The file then holds what the record of the round before vouches for
+  // (the original, before the first write), which may finish it exactly.
+  bool may_finish = false;
   friend void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -391,7 +394,7 @@ void CutRecordTo(const std::string& path, std::size_t length) {
 
 const ChangeCase kChanges[] = {
     {"restored from a backup (cp keeps the inode)",
-     [](const std::string& path, const Bytes& original) { WriteFile(path, original); }, "changed since"},
+     [](const std::string& path, const Bytes& original) { WriteFile(path, original); }, "changed since", true},
     {"rewritten with the same length",
      [](const std::string& path, const Bytes& original) {
        WriteFile(path, testing::LettersDropping(original.size(), 40, 99));
@@ -436,7 +439,7 @@ TEST_P(ChangedAfterKillTest, FinishesExactlyOrLeavesTheFileAsItIs) {
   const int status = Run({path});
   if (status == 0) {
     // A change that left every byte the record relies on: finished exactly.
-    EXPECT_EQ(c.said, nullptr) << "finished though it should have refused: " << Output();
+    EXPECT_TRUE(c.said == nullptr || c.may_finish) << "finished though it should have refused: " << Output();
     EXPECT_TRUE(ReadFile(path) == Filtered(original, DefaultSet())) << "exit 0 with other bytes";
     EXPECT_FALSE(HasRecord(path));
     return;

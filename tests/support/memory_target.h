@@ -11,6 +11,7 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <signal.h>
 #include <unistd.h>
@@ -25,9 +26,22 @@ namespace quelbix::testing {
 // leaves in the page cache.
 struct Killed {};
 
+// What of the page cache a power cut leaves on the disk: what the last syncs
+// made durable, and of what came after, nothing, the record alone, the data
+// alone, or every other 4 KiB block of the data (a torn batch), with or
+// without the record.
+enum class PowerCut { kNothingSinceSync, kRecordOnly, kDataOnly, kEveryOtherBlock, kEveryOtherBlockAndRecord };
+
+struct DiskState {
+  Bytes content;
+  std::vector<std::uint8_t> record;
+};
+
 class MemoryTarget : public StripTarget {
  public:
-  explicit MemoryTarget(Bytes content) : content_(std::move(content)) {}
+  explicit MemoryTarget(Bytes content) : content_(std::move(content)), durable_content_(content_) {}
+  explicit MemoryTarget(const DiskState& disk)
+      : content_(disk.content), record_(disk.record), durable_content_(disk.content), durable_record_(disk.record) {}
 
   int fail_read_at = -1;         // 0-based read call that fails with EIO
   std::int64_t bad_offset = -1;  // every read that covers it fails with EIO
@@ -36,7 +50,7 @@ class MemoryTarget : public StripTarget {
   bool fail_truncate = false;
   int raise_at_read = -1;                    // read call before which SIGTERM is raised
   bool can_punch = false;                    // holes can be punched (they read as zeros)
-  int kill_at_change = -1;                   // the change (write, copy, record, cut) that a kill stops half way
+  int kill_at_change = -1;  // the change (write, copy, record, cut, sync) that a kill stops half way
   std::chrono::microseconds write_delay{0};  // each write takes this long: a pass behind its reader
   // ulimit -f: a write or cut past it fails with EFBIG, as with SIGXFSZ ignored.
   std::uint64_t file_size_limit = std::numeric_limits<std::uint64_t>::max();
@@ -133,6 +147,34 @@ class MemoryTarget : public StripTarget {
   }
   platform::FileIdentity Identity() override { return {1, 2, 3, 0}; }
   std::uint64_t FileSizeLimit() override { return file_size_limit; }
+  // fdatasync: the data; fsync: the data and the record (an attribute).
+  // A kill there stops the sync before it starts.
+  int DataSync() override {
+    const std::lock_guard<std::mutex> hold(content_lock_);
+    if (KilledNow()) throw Killed{};
+    durable_content_ = content_;
+    return 0;
+  }
+  int SyncRecord() override {
+    const std::lock_guard<std::mutex> hold(content_lock_);
+    if (KilledNow()) throw Killed{};
+    durable_content_ = content_;
+    durable_record_ = record_;
+    return 0;
+  }
+  DiskState AfterPowerCut(PowerCut cut) const {
+    const bool with_record = cut == PowerCut::kRecordOnly || cut == PowerCut::kEveryOtherBlockAndRecord;
+    DiskState disk{durable_content_, with_record ? record_ : durable_record_};
+    if (cut == PowerCut::kDataOnly) disk.content = content_;
+    if (cut == PowerCut::kEveryOtherBlock || cut == PowerCut::kEveryOtherBlockAndRecord) {
+      constexpr std::size_t kDiskBlock = 4096;
+      disk.content.resize(content_.size());
+      for (std::size_t at = 0; at < content_.size(); at += 2 * kDiskBlock)
+        std::copy_n(content_.begin() + static_cast<std::ptrdiff_t>(at), std::min(kDiskBlock, content_.size() - at),
+                    disk.content.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return disk;
+  }
 
   const Bytes& content() const { return content_; }
   int changes() const { return changes_; }
@@ -157,6 +199,8 @@ class MemoryTarget : public StripTarget {
   std::mutex content_lock_;
   Bytes content_;
   std::vector<std::uint8_t> record_;
+  Bytes durable_content_;
+  std::vector<std::uint8_t> durable_record_;
   int record_saves_ = 0;
   int changes_ = 0;
   int reads_ = 0;

@@ -27,6 +27,7 @@ using testing::Bytes;
 using testing::Filtered;
 using testing::Killed;
 using testing::MemoryTarget;
+using testing::PowerCut;
 
 constexpr std::size_t kBlock = 4096;
 
@@ -100,6 +101,36 @@ TEST_P(KillTest, AKillDuringTheRepairIsFinishedByTheNextRun) {
     RunAgain(target, table);
     EXPECT_EQ(target.content(), Filtered(original, table));
     if (!killed) break;
+  }
+}
+
+// A power cut at any change of the pass, with any part of what the page
+// cache held since the last sync lost: the next run finishes exactly, or,
+// where it cannot tell which of the two slots holds, refuses with the file
+// as it is; nothing is ever lost or repeated.
+TEST_P(KillTest, APowerCutAtAnyChangeIsFinishedByTheNextRun) {
+  const CharTable table = DefaultSet();
+  const Bytes& original = GetParam().content;
+  MemoryTarget dry_run(original);
+  StripPass(dry_run, table, SmallBlocks());
+  for (int change = 0; change < dry_run.changes(); ++change) {
+    MemoryTarget target(original);
+    target.kill_at_change = change;
+    EXPECT_THROW(StripPass(target, table, SmallBlocks()), Killed);
+    for (const PowerCut cut : {PowerCut::kNothingSinceSync, PowerCut::kRecordOnly, PowerCut::kDataOnly,
+                               PowerCut::kEveryOtherBlock, PowerCut::kEveryOtherBlockAndRecord}) {
+      SCOPED_TRACE("power cut at change " + std::to_string(change) + " of " + std::to_string(dry_run.changes()) +
+                   ", kind " + std::to_string(static_cast<int>(cut)));
+      MemoryTarget after(target.AfterPowerCut(cut));
+      const EarlierStrip earlier = FinishEarlierStrip(after, SmallBlocks());
+      ASSERT_NE(earlier.found, EarlierStrip::Found::kRefused) << earlier.refusal;
+      if (earlier.found == EarlierStrip::Found::kFinished) {
+        ASSERT_EQ(earlier.report.status, PassStatus::kDone) << DescribeStoppedPass(earlier.report);
+      }
+      ASSERT_EQ(StripPass(after, table, SmallBlocks()).status, PassStatus::kDone);
+      EXPECT_EQ(after.content(), Filtered(original, table));
+      EXPECT_TRUE(after.record().empty());
+    }
   }
 }
 
