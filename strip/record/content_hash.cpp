@@ -6,9 +6,7 @@
 #include <cerrno>
 #include <vector>
 
-// Compiled into this file alone: no library to link or ship.
-#define XXH_INLINE_ALL
-#include <xxhash.h>
+#include "strip/record/xxh3_builds.h"
 
 namespace quelbix {
 
@@ -35,18 +33,22 @@ int ReadBlocks(StripTarget& target, std::uint64_t begin, std::uint64_t length, U
 }  // namespace
 
 struct PrefixHash::State {
-  XXH3_state_t xxh;
+  const Xxh3Build& xxh3 = FastestXxh3();
+  Xxh3State xxh;
 };
 
-std::uint64_t HashOfBytes(std::span<const std::uint8_t> bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
+std::uint64_t HashOfBytes(std::span<const std::uint8_t> bytes) {
+  return FastestXxh3().hash(bytes.data(), bytes.size());
+}
 
 int HashOfRange(StripTarget& target, std::uint64_t begin, std::uint64_t length, std::uint64_t& hash) {
-  XXH3_state_t state;
-  XXH3_64bits_reset(&state);
+  const Xxh3Build& xxh3 = FastestXxh3();
+  Xxh3State state;
+  xxh3.reset(state);
   const int error = ReadBlocks(target, begin, length, [&](std::span<const std::uint8_t> bytes) {
-    XXH3_64bits_update(&state, bytes.data(), bytes.size());
+    xxh3.update(state, bytes.data(), bytes.size());
   });
-  hash = XXH3_64bits_digest(&state);
+  hash = xxh3.digest(state);
   return error;
 }
 
@@ -56,13 +58,13 @@ PrefixHash::PrefixHash(PrefixHash&&) noexcept = default;
 PrefixHash& PrefixHash::operator=(PrefixHash&&) noexcept = default;
 
 void PrefixHash::Restart() {
-  XXH3_64bits_reset(&state_->xxh);
+  state_->xxh3.reset(state_->xxh);
   end_ = 0;
 }
 
 void PrefixHash::Put(std::uint64_t at, std::span<const std::uint8_t> bytes) {
   if (at != end_) return;
-  XXH3_64bits_update(&state_->xxh, bytes.data(), bytes.size());
+  state_->xxh3.update(state_->xxh, bytes.data(), bytes.size());
   end_ += bytes.size();
 }
 
@@ -81,14 +83,14 @@ int PrefixHash::UpTo(StripTarget& target, std::uint64_t end, std::uint64_t& hash
   // say): start again from the file.
   if (end_ > end) Restart();
   const int error = ReadBlocks(target, end_, end - end_, [&](std::span<const std::uint8_t> bytes) {
-    XXH3_64bits_update(&state_->xxh, bytes.data(), bytes.size());
+    state_->xxh3.update(state_->xxh, bytes.data(), bytes.size());
     end_ += bytes.size();
   });
   if (error != 0) {
     Restart();
     return error == kFileEndsBefore ? EIO : error;
   }
-  hash = XXH3_64bits_digest(&state_->xxh);
+  hash = state_->xxh3.digest(state_->xxh);
   return 0;
 }
 
