@@ -35,6 +35,11 @@ int ReadBlocks(StripTarget& target, std::uint64_t begin, std::uint64_t length, U
 struct PrefixHash::State {
   const Xxh3Build& xxh3 = FastestXxh3();
   Xxh3State xxh;
+  // While xxh has taken in the bytes to be put next already: xxh without
+  // them, and where they lie.
+  bool has_soon = false;
+  Xxh3State without_soon;
+  std::span<const std::uint8_t> soon;
 };
 
 std::uint64_t HashOfBytes(std::span<const std::uint8_t> bytes) {
@@ -59,10 +64,32 @@ PrefixHash& PrefixHash::operator=(PrefixHash&&) noexcept = default;
 
 void PrefixHash::Restart() {
   state_->xxh3.reset(state_->xxh);
+  state_->has_soon = false;
   end_ = 0;
 }
 
+void PrefixHash::DropSoon() {
+  if (!state_->has_soon) return;
+  state_->xxh = state_->without_soon;
+  state_->has_soon = false;
+}
+
+void PrefixHash::PutSoon(std::uint64_t at, std::span<const std::uint8_t> bytes) {
+  DropSoon();
+  if (at != end_) return;
+  state_->without_soon = state_->xxh;
+  state_->xxh3.update(state_->xxh, bytes.data(), bytes.size());
+  state_->soon = bytes;
+  state_->has_soon = true;
+}
+
 void PrefixHash::Put(std::uint64_t at, std::span<const std::uint8_t> bytes) {
+  if (state_->has_soon && at == end_ && bytes.data() == state_->soon.data() && bytes.size() == state_->soon.size()) {
+    state_->has_soon = false;
+    end_ += bytes.size();
+    return;
+  }
+  DropSoon();
   if (at != end_) return;
   state_->xxh3.update(state_->xxh, bytes.data(), bytes.size());
   end_ += bytes.size();
@@ -79,6 +106,12 @@ void PrefixHash::PutZeros(std::uint64_t at, std::uint64_t length) {
 }
 
 int PrefixHash::UpTo(StripTarget& target, std::uint64_t end, std::uint64_t& hash) {
+  // A record saved before the write of the bytes hashed soon.
+  if (state_->has_soon && end == end_) {
+    hash = state_->xxh3.digest(state_->without_soon);
+    return 0;
+  }
+  DropSoon();
   // Told of bytes past end that are not there (a write that failed later,
   // say): start again from the file.
   if (end_ > end) Restart();
