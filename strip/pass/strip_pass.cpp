@@ -175,6 +175,7 @@ bool StripBlocks(const PassContext& pass, BlockSource& source, std::span<std::ui
     // not aligned alike runs several times slower in the kernel.
     const std::span<std::uint8_t> out = kept.subspan(platform::WriteStart(at.stripped_end), block.size());
     const std::size_t count = piece.kept ? CopyKept(*piece.kept, out) : pass.Strip(block, out);
+    pass.journal.WillWrite(at.stripped_end, out.first(count));
     // Until something has been dropped, a fully kept block already stands
     // where it belongs.
     const bool in_place = at.stripped_end == at.next_to_read && count == block.size();

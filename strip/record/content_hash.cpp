@@ -6,9 +6,7 @@
 #include <cerrno>
 #include <vector>
 
-// Compiled into this file alone: no library to link or ship.
-#define XXH_INLINE_ALL
-#include <xxhash.h>
+#include "strip/record/xxh3_builds.h"
 
 namespace quelbix {
 
@@ -35,18 +33,27 @@ int ReadBlocks(StripTarget& target, std::uint64_t begin, std::uint64_t length, U
 }  // namespace
 
 struct PrefixHash::State {
-  XXH3_state_t xxh;
+  const Xxh3Build& xxh3 = FastestXxh3();
+  Xxh3State xxh;
+  // While xxh has taken in the bytes to be put next already: xxh without
+  // them, and where they lie.
+  bool has_soon = false;
+  Xxh3State without_soon;
+  std::span<const std::uint8_t> soon;
 };
 
-std::uint64_t HashOfBytes(std::span<const std::uint8_t> bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
+std::uint64_t HashOfBytes(std::span<const std::uint8_t> bytes) {
+  return FastestXxh3().hash(bytes.data(), bytes.size());
+}
 
 int HashOfRange(StripTarget& target, std::uint64_t begin, std::uint64_t length, std::uint64_t& hash) {
-  XXH3_state_t state;
-  XXH3_64bits_reset(&state);
+  const Xxh3Build& xxh3 = FastestXxh3();
+  Xxh3State state;
+  xxh3.reset(state);
   const int error = ReadBlocks(target, begin, length, [&](std::span<const std::uint8_t> bytes) {
-    XXH3_64bits_update(&state, bytes.data(), bytes.size());
+    xxh3.update(state, bytes.data(), bytes.size());
   });
-  hash = XXH3_64bits_digest(&state);
+  hash = xxh3.digest(state);
   return error;
 }
 
@@ -56,13 +63,35 @@ PrefixHash::PrefixHash(PrefixHash&&) noexcept = default;
 PrefixHash& PrefixHash::operator=(PrefixHash&&) noexcept = default;
 
 void PrefixHash::Restart() {
-  XXH3_64bits_reset(&state_->xxh);
+  state_->xxh3.reset(state_->xxh);
+  state_->has_soon = false;
   end_ = 0;
 }
 
-void PrefixHash::Put(std::uint64_t at, std::span<const std::uint8_t> bytes) {
+void PrefixHash::DropSoon() {
+  if (!state_->has_soon) return;
+  state_->xxh = state_->without_soon;
+  state_->has_soon = false;
+}
+
+void PrefixHash::PutSoon(std::uint64_t at, std::span<const std::uint8_t> bytes) {
+  DropSoon();
   if (at != end_) return;
-  XXH3_64bits_update(&state_->xxh, bytes.data(), bytes.size());
+  state_->without_soon = state_->xxh;
+  state_->xxh3.update(state_->xxh, bytes.data(), bytes.size());
+  state_->soon = bytes;
+  state_->has_soon = true;
+}
+
+void PrefixHash::Put(std::uint64_t at, std::span<const std::uint8_t> bytes) {
+  if (state_->has_soon && at == end_ && bytes.data() == state_->soon.data() && bytes.size() == state_->soon.size()) {
+    state_->has_soon = false;
+    end_ += bytes.size();
+    return;
+  }
+  DropSoon();
+  if (at != end_) return;
+  state_->xxh3.update(state_->xxh, bytes.data(), bytes.size());
   end_ += bytes.size();
 }
 
@@ -77,18 +106,24 @@ void PrefixHash::PutZeros(std::uint64_t at, std::uint64_t length) {
 }
 
 int PrefixHash::UpTo(StripTarget& target, std::uint64_t end, std::uint64_t& hash) {
+  // A record saved before the write of the bytes hashed soon.
+  if (state_->has_soon && end == end_) {
+    hash = state_->xxh3.digest(state_->without_soon);
+    return 0;
+  }
+  DropSoon();
   // Told of bytes past end that are not there (a write that failed later,
   // say): start again from the file.
   if (end_ > end) Restart();
   const int error = ReadBlocks(target, end_, end - end_, [&](std::span<const std::uint8_t> bytes) {
-    XXH3_64bits_update(&state_->xxh, bytes.data(), bytes.size());
+    state_->xxh3.update(state_->xxh, bytes.data(), bytes.size());
     end_ += bytes.size();
   });
   if (error != 0) {
     Restart();
     return error == kFileEndsBefore ? EIO : error;
   }
-  hash = XXH3_64bits_digest(&state_->xxh);
+  hash = state_->xxh3.digest(state_->xxh);
   return 0;
 }
 

@@ -39,12 +39,17 @@ class PrefixHash {
   // what came before.
   void Put(std::uint64_t at, std::span<const std::uint8_t> bytes);
   void PutZeros(std::uint64_t at, std::uint64_t length);
+  // bytes are to be put at offset at next: hashed now, while they are in the
+  // cache, and counted when Put of the very same span follows. Any other
+  // call forgets them (the write failed, say).
+  void PutSoon(std::uint64_t at, std::span<const std::uint8_t> bytes);
   // The hash of file[0, end) into hash; 0, or the errno of reading back.
   int UpTo(StripTarget& target, std::uint64_t end, std::uint64_t& hash);
 
  private:
   struct State;
   void Restart();
+  void DropSoon();
 
   std::unique_ptr<State> state_;
   std::uint64_t end_ = 0;  // the hash covers file[0, end_)

@@ -42,6 +42,9 @@ class StripJournal {
   // that the next record gives the stripped part takes them in as they go.
   void Wrote(std::uint64_t at, std::span<const std::uint8_t> bytes) { prefix_.Put(at, bytes); }
   void WroteZeros(std::uint64_t at, std::uint64_t length) { prefix_.PutZeros(at, length); }
+  // Before the write of bytes at offset at: their hash is taken while the
+  // kernel has just left them in the cache, then Wrote counts it.
+  void WillWrite(std::uint64_t at, std::span<const std::uint8_t> bytes) { prefix_.PutSoon(at, bytes); }
 
   // Before a write of [write_at, write_end) while the original's bytes from
   // read_at on are still to be read. Returns 0 when the write may go ahead.
