@@ -65,7 +65,11 @@ FileResult StripOne(const std::string& file, const std::string& place, const Cha
   const StripOutcome outcome = StripFile(file.c_str(), table, options);
   if (progress && outcome.status == StripStatus::kStripped) progress->Finish(outcome.original_bytes);
   progress.reset();
-  if (outcome.finished_interrupted) Say(name + ": finished an interrupted strip");
+  if (outcome.finished_interrupted && outcome.appended_bytes > 0)
+    Say(name + ": finished an interrupted strip; the " + std::to_string(outcome.appended_bytes) +
+        " bytes appended to it since follow its result, stripped with the set in force");
+  else if (outcome.finished_interrupted)
+    Say(name + ": finished an interrupted strip");
   switch (outcome.status) {
     case StripStatus::kStripped:
       if (how.verbose) PrintCounts(name, outcome);

@@ -139,6 +139,26 @@ EarlierStrip Resumed(StripTarget& target, const StripRecord& record, const Strip
   return earlier;
 }
 
+// A file another program appended to since, past the copy areas: the strip
+// is finished by the record, which vouches for everything up to the end it
+// left, and the appended bytes then follow its result unchanged.
+EarlierStrip TakeUpAppendedTo(StripTarget& target, const ImageContents& contents, std::uint64_t size,
+                              const StripOptions& options) {
+  const StripRecord& record = *contents.record;
+  const std::uint64_t from = record.FileEndWithCopies();
+  PrefixHash prefix;
+  int error = 0;
+  const std::string changed = Disagreement(target, record, from, prefix, error);
+  if (error != 0) return Refused(record, "cannot read it: " + platform::ErrorText(error) + kUnchanged);
+  if (!changed.empty()) return Changed(record, changed);
+  EarlierStrip earlier;
+  earlier.record = record;
+  earlier.found = EarlierStrip::Found::kFinished;
+  earlier.appended_bytes = size - from;
+  earlier.report = ResumePass(target, record, options, std::move(prefix), ByteRange{from, size});
+  return earlier;
+}
+
 EarlierStrip TakeUp(StripTarget& target, const ImageContents& contents, std::uint64_t size,
                     const StripOptions& options) {
   const StripRecord& record = *contents.record;
@@ -146,6 +166,10 @@ EarlierStrip TakeUp(StripTarget& target, const ImageContents& contents, std::uin
   switch (FitOfLength(record, size)) {
     case LengthFit::kCutAlready: return RemoveFinishedRecord(target, record);
     case LengthFit::kAppendedTo: {
+      // The appended bytes can be kept where the copy areas exist already:
+      // the rest of the strip then never grows the file over them.
+      if (record.stage == RecordStage::kStripping && !record.holds_result && record.areas_exist)
+        return TakeUpAppendedTo(target, contents, size, options);
       const std::string end = std::to_string(record.EndLeft());
       return Refused(record, "bytes were appended to it since an interrupted strip (" + Range(record.EndLeft(), size) +
                                  ")" + kUnchanged + ": keep them apart (tail -c +" +

@@ -26,7 +26,9 @@ struct EarlierStrip {
   Found found = Found::kNone;
   std::optional<StripRecord> record;
   PassReport report;  // of taking it up, with kFinished
-  int error = 0;      // reading the file's length or identity failed
+  // Bytes another program appended since, kept behind the result.
+  std::uint64_t appended_bytes = 0;
+  int error = 0;  // reading the file's length or identity failed
   // With kRefused: why, and the way forward, in the words of a message.
   std::string refusal;
 };

@@ -119,6 +119,7 @@ StripOutcome FinishInterrupted(const char* path, StripTarget& target, const Stri
   if (earlier.found != EarlierStrip::Found::kFinished) return {};
   StripOutcome outcome = OutcomeOf(path, earlier.report, target);
   outcome.finished_interrupted = outcome.status == StripStatus::kStripped;
+  outcome.appended_bytes = earlier.appended_bytes;
   return outcome;
 }
 
@@ -161,6 +162,7 @@ StripOutcome StripFile(const char* path, const CharTable& table, const StripOpti
     outcome = {StripStatus::kFailed, platform::QuoteName(path) + " was stripped completely, but closing it failed: " +
                                          platform::ErrorText(close_error)};
   outcome.finished_interrupted = earlier.finished_interrupted;
+  outcome.appended_bytes = earlier.appended_bytes;
   // What -v tells is the whole of it: from the original before the
   // interrupted strip.
   if (earlier.finished_interrupted) outcome.original_bytes = earlier.original_bytes;

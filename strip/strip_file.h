@@ -18,6 +18,9 @@ struct StripOutcome {
   std::string message;  // why, for anything but kStripped
   // The run first finished a strip that an earlier run left unfinished.
   bool finished_interrupted = false;
+  // Bytes another program appended to the file since, which now follow the
+  // result of that strip and were stripped with the rest.
+  std::uint64_t appended_bytes = 0;
   // kStripped: the file's length before and after.
   std::uint64_t original_bytes = 0;
   std::uint64_t kept_bytes = 0;

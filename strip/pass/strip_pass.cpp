@@ -227,9 +227,17 @@ bool StripBlocksReadingAhead(const PassContext& pass, std::span<std::uint8_t> ke
 bool FinishPass(const PassContext& pass) {
   FileLayout& at = pass.report.layout;
   if (at.stripped_end == at.next_to_read && !pass.journal.used_copy_area()) {
-    // Only a resumed strip can have a record here, and its file is whole.
+    // Only a resumed strip can have a record here, and its file is whole,
+    // with anything appended to it since right behind its result.
     at.length = at.stripped_end;
     if (const int error = pass.journal.Remove()) Fail(pass.report, "record", error);
+    return true;
+  }
+  if (pass.journal.keeps_appended()) {
+    if (const int error = pass.journal.HandOverAppended(at.stripped_end)) {
+      Fail(pass.report, pass.journal.failed_call(), error);
+      return false;
+    }
     return true;
   }
   if (const int error = pass.journal.Finish(at.stripped_end)) {
@@ -358,7 +366,8 @@ PassReport StripPass(StripTarget& target, const CharTable& table, const StripOpt
   return report;
 }
 
-PassReport ResumePass(StripTarget& target, const StripRecord& record, const StripOptions& options, PrefixHash prefix) {
+PassReport ResumePass(StripTarget& target, const StripRecord& record, const StripOptions& options, PrefixHash prefix,
+                      std::optional<ByteRange> appended) {
   if (record.holds_result) return FinishWholeResult(target, record);
   const CharTable& table = record.table;
   // Cut already; only the record's removal was missing.
@@ -378,6 +387,7 @@ PassReport ResumePass(StripTarget& target, const StripRecord& record, const Stri
   const platform::IoBuffer block(size);
   StripJournal journal(target, table, pre.size, pre.copy_area_bytes, pre.durable);
   const PassContext pass{target, table, options, pre, block.span(), journal, report};
+  if (appended) journal.KeepAppended(appended->begin, appended->end);
   if (const int error = journal.Resume(record, std::move(prefix))) {
     Fail(report, journal.failed_call(), error);
     report.record_kept = true;
@@ -385,6 +395,11 @@ PassReport ResumePass(StripTarget& target, const StripRecord& record, const Stri
   }
   if (record.stage == RecordStage::kStripping) {
     RunPass(pass);
+    // The pass is done; the appended bytes are moved down behind its result
+    // as a resume of the record it left for that would.
+    if (journal.keeps_appended() && journal.active() && report.status == PassStatus::kDone &&
+        journal.record().stage == RecordStage::kMovingRest)
+      return ResumePass(target, journal.record(), options, journal.TakePrefix());
   } else {
     report.status = PassStatus::kDone;
     RepairAfterStop(pass);

@@ -18,8 +18,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "settings/char_table.h"
+#include "strip/common/byte_range.h"
 #include "strip/common/strip_options.h"
 #include "strip/common/strip_target.h"
 #include "strip/pass/pass_report.h"
@@ -34,7 +36,10 @@ PassReport StripPass(StripTarget& target, const CharTable& table, const StripOpt
 // from where its record says it stood, and cuts the file; the record is
 // removed once the file is whole. The caller has checked that the record
 // fits the file; prefix is the hash of the stripped part it read for that.
-PassReport ResumePass(StripTarget& target, const StripRecord& record, const StripOptions& options, PrefixHash prefix);
+// appended: bytes another program appended since, past the end the strip
+// left, which end up unchanged right behind the result.
+PassReport ResumePass(StripTarget& target, const StripRecord& record, const StripOptions& options, PrefixHash prefix,
+                      std::optional<ByteRange> appended = std::nullopt);
 
 // The offset in block[0, n) of its allowed byte number `index` (0-based), or
 // n when it has no more than index allowed bytes.

@@ -16,6 +16,7 @@ constexpr std::size_t kChecksumAt = kRecordSlotBytes - 8;
 constexpr std::uint32_t kHoldsResult = 0x100;
 constexpr std::uint32_t kAreasMade = 0x200;
 constexpr std::uint32_t kCopyVouched = 0x400;
+constexpr std::uint32_t kAreasExist = 0x800;
 // The longest copy a slot of the first release held itself.
 constexpr std::size_t kFormat1InlineCopyBytes = 224;
 
@@ -83,7 +84,8 @@ std::array<std::uint8_t, kRecordSlotBytes> EncodeSlot(const StripRecord& record)
   out.Bytes(kMagic);
   out.Word(kRecordFormat, 4);
   out.Word(static_cast<std::uint32_t>(record.stage) | (record.holds_result ? kHoldsResult : 0) |
-               (record.areas_made ? kAreasMade : 0) | (record.copy_vouched ? kCopyVouched : 0),
+               (record.areas_made ? kAreasMade : 0) | (record.copy_vouched ? kCopyVouched : 0) |
+               (record.areas_exist ? kAreasExist : 0),
            4);
   out.Word(kByteSetMode, 4);
   out.Word(record.beyond_length, 4);
@@ -171,7 +173,8 @@ std::optional<StripRecord> DecodeSlot(std::span<const std::uint8_t> slot) {
   record.holds_result = (flags & kHoldsResult) != 0;
   record.areas_made = (flags & kAreasMade) != 0 && record.format == kRecordFormat;
   record.copy_vouched = (flags & kCopyVouched) != 0 && record.format == kRecordFormat;
-  const std::uint64_t stage = flags & ~std::uint64_t{kHoldsResult | kAreasMade | kCopyVouched};
+  record.areas_exist = (flags & kAreasExist) != 0 && record.areas_made;
+  const std::uint64_t stage = flags & ~std::uint64_t{kHoldsResult | kAreasMade | kCopyVouched | kAreasExist};
   if (stage != static_cast<std::uint32_t>(RecordStage::kStripping) &&
       stage != static_cast<std::uint32_t>(RecordStage::kMovingRest))
     return std::nullopt;

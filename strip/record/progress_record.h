@@ -71,6 +71,8 @@ struct StripRecord {
   // The copy areas may have been made: the file is original_length or
   // FileEndWithCopies() long (or write_at, once read all and cut).
   bool areas_made = false;
+  // They were made: the file grew by them before this record was saved.
+  bool areas_exist = false;
   // The format the record was read in: 1 has none of the hashes below.
   std::uint32_t format = kRecordFormat;
   // XXH3 of file[0, write_at), of the copy in its area, and of the

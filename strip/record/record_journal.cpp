@@ -30,12 +30,6 @@ StripJournal::StripJournal(StripTarget& target, const CharTable& table, std::uin
 
 int StripJournal::AreaAfter(std::uint64_t copy_at) const { return copy_at == original_length_ ? 1 : 0; }
 
-int StripJournal::SyncData() {
-  if (!durable_) return 0;
-  if (const int error = target_.DataSync()) return Fail("sync", error);
-  return 0;
-}
-
 int StripJournal::Fail(const char* call, int error) {
   failed_call_ = call;
   return error;
@@ -50,7 +44,9 @@ int StripJournal::Resume(const StripRecord& record, PrefixHash prefix) {
   covered_end_ = record.read_at + record.copy_length;
   if (record.areas_made) {
     const platform::Position size = target_.Size();
-    areas_made_ = size.ok() && size.value == record.FileEndWithCopies();
+    // Bytes appended since follow the areas, if they were made.
+    const std::uint64_t end = appended_ ? appended_->begin : size.ok() ? size.value : 0;
+    areas_made_ = end == record.FileEndWithCopies();
     used_copy_area_ = true;
   }
   if (record.copy_length == 0) return 0;
@@ -87,7 +83,19 @@ int StripJournal::Copy(std::uint64_t from, std::uint64_t length, StripRecord& ne
 
 int StripJournal::MakeAreas(StripRecord& next) {
   next.areas_made = true;
-  if (areas_made_) return 0;
+  if (!areas_made_)
+    if (const int error = GrowByAreas(next)) return error;
+  // Before a copy goes into an area, a record says that the areas exist:
+  // until then, one that says they may have been made leaves them empty, and
+  // the file's length and bytes tell what another program appended.
+  if (!record_.areas_exist) {
+    StripRecord again = record_;
+    if (const int error = Save(std::move(again))) return error;
+  }
+  return 0;
+}
+
+int StripJournal::GrowByAreas(const StripRecord& next) {
   if (!record_.areas_made || !active_ || record_.copy_area_bytes != copy_area_bytes_) {
     // A record without a copy first: the file may grow only once one says
     // it may, by as much as it says. No write so far reached past next's
@@ -110,7 +118,7 @@ int StripJournal::MakeAreas(StripRecord& next) {
 
 int StripJournal::Vouch(StripRecord& next) {
   if (next.holds_result) {
-    next.beyond_length = original_length_ - next.write_at;
+    next.beyond_length = next.original_length - next.write_at;
     if (const int error = HashOfRange(target_, next.write_at, next.beyond_length, next.beyond_hash))
       return Fail("read", error == kFileEndsBefore ? EIO : error);
     return 0;
@@ -119,7 +127,7 @@ int StripJournal::Vouch(StripRecord& next) {
   // Where those bytes cannot be read (an unreadable spot ahead), the record
   // vouches for none past what it covers, and a damaged slot beside it
   // then leaves the file as it is.
-  next.beyond_length = std::min(kBeyondBytes, original_length_ - next.CoveredEnd());
+  next.beyond_length = std::min(kBeyondBytes, next.original_length - next.CoveredEnd());
   if (HashOfRange(target_, next.CoveredEnd(), next.beyond_length, next.beyond_hash) != 0) {
     next.beyond_length = 0;
     next.beyond_hash = HashOfBytes({});
@@ -151,6 +159,7 @@ int StripJournal::CopyAhead(std::uint64_t from, std::uint64_t length, StripRecor
 int StripJournal::Save(StripRecord next) {
   next.sequence = record_.sequence + 1;
   next.areas_made = next.areas_made || areas_made_;
+  next.areas_exist = areas_made_;
   if (const int error = Vouch(next)) return error;
   image_.Put(next);
   if (const int error = target_.SaveRecord(image_.bytes())) {
@@ -212,6 +221,20 @@ int StripJournal::MoveUp(std::uint64_t read_at, std::uint64_t write_at, std::uin
 int StripJournal::Finish(std::uint64_t length) {
   if (!active_) return 0;
   return MoveUp(original_length_, length, length);
+}
+
+int StripJournal::HandOverAppended(std::uint64_t length) {
+  StripRecord next;
+  next.stage = RecordStage::kMovingRest;
+  next.original_length = appended_->end;
+  next.copy_area_bytes = std::min(copy_area_bytes_, appended_->size());
+  next.read_at = appended_->begin;
+  next.write_at = length;
+  next.table = table_;
+  next.file = record_.file;
+  // Its copy areas, if it needs any, come after the appended bytes.
+  areas_made_ = false;
+  return Save(std::move(next));
 }
 
 int StripJournal::HoldWholeResult(std::span<const std::uint8_t> result) {

@@ -17,6 +17,7 @@
 #include <span>
 
 #include "settings/char_table.h"
+#include "strip/common/byte_range.h"
 #include "strip/common/strip_target.h"
 #include "strip/record/content_hash.h"
 #include "strip/record/progress_record.h"
@@ -53,6 +54,16 @@ class StripJournal {
   void StartMovingRest() { stage_ = RecordStage::kMovingRest; }
   // Before the cut: everything is read and the file's result is [0, length).
   int Finish(std::uint64_t length);
+  // Bytes another program appended to the file of an interrupted strip, at
+  // [begin, end), past the end that strip left: they are to follow the
+  // result, moved down unchanged, instead of the cut. Before Resume.
+  void KeepAppended(std::uint64_t begin, std::uint64_t end) { appended_ = ByteRange{begin, end}; }
+  bool keeps_appended() const { return appended_.has_value(); }
+  // Instead of Finish, with the result at [0, length): the record that has
+  // the appended bytes moved down behind it, which a resume then carries out.
+  int HandOverAppended(std::uint64_t length);
+  // The hash of the stripped part, for the resume that goes on from here.
+  PrefixHash TakePrefix() { return std::move(prefix_); }
   // Instead of a pass: the whole result, short enough for the record, is
   // the record's, so that writing and cutting the file need one sync.
   int HoldWholeResult(std::span<const std::uint8_t> result);
@@ -79,7 +90,7 @@ class StripJournal {
   // Grows the file by both copy areas at once, first saying so in a record,
   // so that its length is always one the record names.
   int MakeAreas(StripRecord& next);
-  int SyncData();
+  int GrowByAreas(const StripRecord& next);
   // The copy area that a record whose copy lies at copy_at leaves free.
   int AreaAfter(std::uint64_t copy_at) const;
   int Copy(std::uint64_t from, std::uint64_t length, StripRecord& next);
@@ -102,6 +113,7 @@ class StripJournal {
   std::uint64_t covered_end_ = 0;  // writes may reach up to here
   int next_area_ = 0;              // the copy area the record does not use
   const char* failed_call_ = nullptr;
+  std::optional<ByteRange> appended_;
 };
 
 }  // namespace quelbix

@@ -400,11 +400,6 @@ const ChangeCase kChanges[] = {
        WriteFile(path, testing::LettersDropping(original.size(), 40, 99));
      },
      "changed since"},
-    {"appended to",
-     [](const std::string& path, const Bytes&) {
-       std::ofstream(path, std::ios::binary | std::ios::app) << "a line a daemon logged\n";
-     },
-     "appended to it"},
     {"cut in half",
      [](const std::string& path, const Bytes& original) {
        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(original.size() / 2)), 0);
@@ -460,6 +455,25 @@ INSTANTIATE_TEST_SUITE_P(Changes, ChangedAfterKillTest, ::testing::ValuesIn(kCha
     if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
   return name;
 });
+
+// A daemon logs to the file after the kill: the next run finishes the
+// strip, and the lines come after its result, stripped with the rest.
+TEST_F(StripKillTest, LinesAppendedAfterAKillFollowTheResult) {
+  const std::string path = dir_ / "file";
+  std::mt19937 random(testing::TrialSeed() + 16);
+  const Bytes original = Make(Content::kText, random());
+  WriteFile(path, original);
+  KillMidPass(path);
+  ASSERT_FALSE(Record(path).empty()) << "no kill left a record";
+  const std::string line = "a line a daemon logged\x01\n";
+  std::ofstream(path, std::ios::binary | std::ios::app) << line;
+  EXPECT_EQ(Run({path}), 0) << Output();
+  EXPECT_NE(Output().find("bytes appended to it since follow its result"), std::string::npos) << Output();
+  Bytes whole = original;
+  whole.insert(whole.end(), line.begin(), line.end());
+  EXPECT_TRUE(ReadFile(path) == Filtered(whole, DefaultSet())) << "not the stripped original and its line";
+  EXPECT_FALSE(HasRecord(path));
+}
 
 // cp -a carries the record with the bytes: the copy holds what the strip
 // left, which its hashes prove, and is finished as exactly as the original.

@@ -50,7 +50,7 @@ class MemoryTarget : public StripTarget {
   bool fail_truncate = false;
   int raise_at_read = -1;                    // read call before which SIGTERM is raised
   bool can_punch = false;                    // holes can be punched (they read as zeros)
-  int kill_at_change = -1;  // the change (write, copy, record, cut, sync) that a kill stops half way
+  int kill_at_change = -1;                   // the change (write, copy, record, cut, sync) that a kill stops half way
   std::chrono::microseconds write_delay{0};  // each write takes this long: a pass behind its reader
   // ulimit -f: a write or cut past it fails with EFBIG, as with SIGXFSZ ignored.
   std::uint64_t file_size_limit = std::numeric_limits<std::uint64_t>::max();
@@ -177,6 +177,11 @@ class MemoryTarget : public StripTarget {
   }
 
   const Bytes& content() const { return content_; }
+  // Another program's append, between runs.
+  void Append(const Bytes& bytes) {
+    content_.insert(content_.end(), bytes.begin(), bytes.end());
+    durable_content_ = content_;
+  }
   int changes() const { return changes_; }
   // The progress record the pass left, empty when it left none.
   const std::vector<std::uint8_t>& record() const { return record_; }

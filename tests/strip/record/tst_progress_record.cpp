@@ -134,6 +134,73 @@ TEST_P(KillTest, APowerCutAtAnyChangeIsFinishedByTheNextRun) {
   }
 }
 
+// A daemon that logs to the file appends while no strip runs: the next run
+// finishes the interrupted strip, moves what was appended down behind its
+// result, and strips it too; a kill while it does so is finished in turn.
+TEST_P(KillTest, BytesAppendedAfterAKillFollowTheResult) {
+  const CharTable table = DefaultSet();
+  const Bytes& original = GetParam().content;
+  const Bytes appended = testing::LettersDropping(5000, 30, 9);
+  Bytes whole = original;
+  whole.insert(whole.end(), appended.begin(), appended.end());
+  MemoryTarget dry_run(original);
+  StripPass(dry_run, table, SmallBlocks());
+  int refused = 0;
+  for (int change = 0; change < dry_run.changes(); ++change) {
+    SCOPED_TRACE("killed at change " + std::to_string(change) + " of " + std::to_string(dry_run.changes()));
+    MemoryTarget target(original);
+    target.kill_at_change = change;
+    EXPECT_THROW(StripPass(target, table, SmallBlocks()), Killed);
+    target.kill_at_change = -1;
+    target.Append(appended);
+    const Bytes left = target.content();
+    const EarlierStrip earlier = FinishEarlierStrip(target, SmallBlocks());
+    if (earlier.found == EarlierStrip::Found::kRefused) {
+      // Before the copy areas exist, or after the cut: what was appended
+      // cannot be told from what the strip left, so nothing is changed.
+      EXPECT_NE(earlier.refusal.find("the file was not changed"), std::string::npos) << earlier.refusal;
+      EXPECT_EQ(target.content(), left);
+      ++refused;
+      continue;
+    }
+    if (earlier.found == EarlierStrip::Found::kFinished) {
+      ASSERT_EQ(earlier.report.status, PassStatus::kDone) << DescribeStoppedPass(earlier.report);
+    }
+    ASSERT_EQ(StripPass(target, table, SmallBlocks()).status, PassStatus::kDone);
+    EXPECT_EQ(target.content(), Filtered(whole, table));
+    EXPECT_TRUE(target.record().empty());
+  }
+  // A file whose result the record holds whole never has copy areas.
+  if (original.size() > kInlineCopyBytes) {
+    EXPECT_LT(refused, dry_run.changes() / 2) << "most kills leave the copy areas made";
+  }
+}
+
+TEST(StripRecordTest, AKillWhileKeepingAppendedBytesIsFinishedInTurn) {
+  const CharTable table = DefaultSet();
+  const Bytes original = testing::LettersDropping(12 * kBlock + 9, 40, 5);
+  const Bytes appended = testing::LettersDropping(3 * kBlock + 11, 20, 6);
+  Bytes whole = original;
+  whole.insert(whole.end(), appended.begin(), appended.end());
+  MemoryTarget first(original);
+  first.kill_at_change = 9;
+  EXPECT_THROW(StripPass(first, table, SmallBlocks()), Killed);
+  for (int change = 0; change < 60; ++change) {
+    SCOPED_TRACE("second run killed at change " + std::to_string(change));
+    MemoryTarget target(first.content());
+    ASSERT_EQ(target.SaveRecord(first.record()), 0);
+    target.Append(appended);
+    target.kill_at_change = change;
+    try {
+      RunAgain(target, table);
+    } catch (const Killed&) {
+    }
+    target.kill_at_change = -1;
+    RunAgain(target, table);
+    EXPECT_EQ(target.content(), Filtered(whole, table));
+  }
+}
+
 // Until the file has grown by its copy areas the rest of the strip may
 // choose them again: a run under a file-size limit at the file's size then
 // keeps its copies in the record, as a pass under it does. Once they
