@@ -176,31 +176,6 @@ TEST_P(KillTest, BytesAppendedAfterAKillFollowTheResult) {
   }
 }
 
-TEST(StripRecordTest, AKillWhileKeepingAppendedBytesIsFinishedInTurn) {
-  const CharTable table = DefaultSet();
-  const Bytes original = testing::LettersDropping(12 * kBlock + 9, 40, 5);
-  const Bytes appended = testing::LettersDropping(3 * kBlock + 11, 20, 6);
-  Bytes whole = original;
-  whole.insert(whole.end(), appended.begin(), appended.end());
-  MemoryTarget first(original);
-  first.kill_at_change = 9;
-  EXPECT_THROW(StripPass(first, table, SmallBlocks()), Killed);
-  for (int change = 0; change < 60; ++change) {
-    SCOPED_TRACE("second run killed at change " + std::to_string(change));
-    MemoryTarget target(first.content());
-    ASSERT_EQ(target.SaveRecord(first.record()), 0);
-    target.Append(appended);
-    target.kill_at_change = change;
-    try {
-      RunAgain(target, table);
-    } catch (const Killed&) {
-    }
-    target.kill_at_change = -1;
-    RunAgain(target, table);
-    EXPECT_EQ(target.content(), Filtered(whole, table));
-  }
-}
-
 // Until the file has grown by its copy areas the rest of the strip may
 // choose them again: a run under a file-size limit at the file's size then
 // keeps its copies in the record, as a pass under it does. Once they
@@ -242,25 +217,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A run killed while it takes up an earlier run's record leaves a record
-// that the run after it takes up.
+// that the run after it takes up; also while it moves down what another
+// program appended since.
 TEST(StripRecordTest, AKillWhileFinishingAnEarlierStripIsFinishedInTurn) {
   const CharTable table = DefaultSet();
   const Bytes original = testing::LettersDropping(12 * kBlock + 9, 40, 5);
   MemoryTarget first(original);
   first.kill_at_change = 9;
   EXPECT_THROW(StripPass(first, table, SmallBlocks()), Killed);
-  for (int change = 0; change < 40; ++change) {
-    SCOPED_TRACE("second run killed at change " + std::to_string(change));
-    MemoryTarget target(first.content());
-    ASSERT_EQ(target.SaveRecord(first.record()), 0);
-    target.kill_at_change = change;
-    try {
+  for (const Bytes& appended : {Bytes{}, testing::LettersDropping(3 * kBlock + 11, 20, 6)}) {
+    Bytes whole = original;
+    whole.insert(whole.end(), appended.begin(), appended.end());
+    for (int change = 0; change < 60; ++change) {
+      SCOPED_TRACE(std::to_string(appended.size()) + " bytes appended, second run killed at change " +
+                   std::to_string(change));
+      MemoryTarget target(first.content());
+      ASSERT_EQ(target.SaveRecord(first.record()), 0);
+      target.Append(appended);
+      target.kill_at_change = change;
+      try {
+        RunAgain(target, table);
+      } catch (const Killed&) {
+      }
+      target.kill_at_change = -1;
       RunAgain(target, table);
-    } catch (const Killed&) {
+      EXPECT_EQ(target.content(), Filtered(whole, table));
     }
-    target.kill_at_change = -1;
-    RunAgain(target, table);
-    EXPECT_EQ(target.content(), Filtered(original, table));
   }
 }
 
