@@ -15,16 +15,18 @@ namespace quelbix {
 namespace {
 
 // The kernels built into the program, slowest first. Adding one is one row:
-// its target string decides on which CPUs its strip and its count run.
+// its target string decides on which CPUs its strip and its count run. The
+// UTF-8 mode has only the scalar kernel so far.
 constexpr KernelInfo kBuiltKernels[] = {
-    {"scalar", "", &StripBlockScalar, &CountNotAllowedScalar},
+    {"scalar", "", &StripBlockScalar, &CountNotAllowedScalar, &StripUtf8Scalar, &CountUtf8Scalar},
 #if defined(QUELBIX_HAVE_X86_KERNELS)
-    {"ssse3", QUELBIX_SSSE3_TARGET, &StripBlockSsse3, &CountNotAllowedSsse3},
-    {"avx2", QUELBIX_AVX2_TARGET, &StripBlockAvx2, &CountNotAllowedAvx2},
-    {"avx512vbmi2", QUELBIX_AVX512VBMI2_TARGET, &StripBlockAvx512Vbmi2, &CountNotAllowedAvx512Vbmi2},
+    {"ssse3", QUELBIX_SSSE3_TARGET, &StripBlockSsse3, &CountNotAllowedSsse3, &StripUtf8Scalar, &CountUtf8Scalar},
+    {"avx2", QUELBIX_AVX2_TARGET, &StripBlockAvx2, &CountNotAllowedAvx2, &StripUtf8Scalar, &CountUtf8Scalar},
+    {"avx512vbmi2", QUELBIX_AVX512VBMI2_TARGET, &StripBlockAvx512Vbmi2, &CountNotAllowedAvx512Vbmi2, &StripUtf8Scalar,
+     &CountUtf8Scalar},
 #endif
 #if defined(QUELBIX_HAVE_NEON_KERNELS)
-    {"neon", QUELBIX_NEON_TARGET, &StripBlockNeon, &CountNotAllowedNeon},
+    {"neon", QUELBIX_NEON_TARGET, &StripBlockNeon, &CountNotAllowedNeon, &StripUtf8Scalar, &CountUtf8Scalar},
 #endif
 };
 
