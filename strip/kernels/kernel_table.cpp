@@ -16,14 +16,15 @@ namespace {
 
 // The kernels built into the program, slowest first. Adding one is one row:
 // its target string decides on which CPUs its strip and its count run. The
-// UTF-8 mode has only the scalar kernel so far.
+// UTF-8 mode has no SSSE3 or NEON kernel of its own (those rows take the
+// scalar one), and AVX-512 takes AVX2's: every CPU with AVX-512 has AVX2.
 constexpr KernelInfo kBuiltKernels[] = {
     {"scalar", "", &StripBlockScalar, &CountNotAllowedScalar, &StripUtf8Scalar, &CountUtf8Scalar},
 #if defined(QUELBIX_HAVE_X86_KERNELS)
     {"ssse3", QUELBIX_SSSE3_TARGET, &StripBlockSsse3, &CountNotAllowedSsse3, &StripUtf8Scalar, &CountUtf8Scalar},
-    {"avx2", QUELBIX_AVX2_TARGET, &StripBlockAvx2, &CountNotAllowedAvx2, &StripUtf8Scalar, &CountUtf8Scalar},
-    {"avx512vbmi2", QUELBIX_AVX512VBMI2_TARGET, &StripBlockAvx512Vbmi2, &CountNotAllowedAvx512Vbmi2, &StripUtf8Scalar,
-     &CountUtf8Scalar},
+    {"avx2", QUELBIX_AVX2_TARGET, &StripBlockAvx2, &CountNotAllowedAvx2, &StripUtf8Avx2, &CountUtf8Avx2},
+    {"avx512vbmi2", QUELBIX_AVX512VBMI2_TARGET, &StripBlockAvx512Vbmi2, &CountNotAllowedAvx512Vbmi2, &StripUtf8Avx2,
+     &CountUtf8Avx2},
 #endif
 #if defined(QUELBIX_HAVE_NEON_KERNELS)
     {"neon", QUELBIX_NEON_TARGET, &StripBlockNeon, &CountNotAllowedNeon, &StripUtf8Scalar, &CountUtf8Scalar},

@@ -208,6 +208,11 @@ TEST(Utf8Kernels, EveryBuiltKernelHasAUtf8Mode) {
     EXPECT_NE(info.utf8_strip, nullptr) << info.name;
     EXPECT_NE(info.utf8_count, nullptr) << info.name;
   }
+#if defined(QUELBIX_HAVE_X86_KERNELS)
+  if (__builtin_cpu_supports("avx2")) {
+    EXPECT_EQ(DistinctKernels().back().utf8_strip, &StripUtf8Avx2);
+  }
+#endif
 }
 
 struct HoldCase {
