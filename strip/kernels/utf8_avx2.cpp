@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
-// AVX2 UTF-8 kernel: 32 bytes a step. Each byte's class (allowed ASCII,
-// continuation, the ranges a second byte must fall in, each kind of lead) is
-// a compare and a movemask; in the bit domain, with bit i for byte i and
-// next(M) = M >> 1, a lead is a valid start when its following bytes have
-// the classes its kind needs, and a byte is kept when a valid start 0..3
-// bytes before covers it. The masks of a step are 64 bits wide, the step's
-// 32 bytes and the next 32, so a sequence that crosses into the next step is
-// decided here; the bytes it covers there are carried. Kept bytes are
-// compacted as in the byte kernel, runs of 256 kept whole stored as they are.
-// The last bytes of a block go through a zero-padded copy (a zero is ASCII,
-// so a sequence the block cuts short is not kept).
+// AVX2 UTF-8 kernel: 32 bytes a step. With compares, each byte is told
+// whether it is a lead whose second byte (the vector shifted by one) lies in
+// the range that lead allows, whether it leads 3 or 4 bytes, whether it is a
+// continuation byte and whether it is allowed ASCII; one movemask each. In
+// the bit domain, with bit i for byte i and next(M) = M >> 1, a lead is a
+// valid start when the continuations its length needs follow, and a byte is
+// kept when a valid start 0..3 bytes before covers it. The masks are 64 bits
+// wide, the step's 32 bytes and the next 32, so a character that crosses
+// into the next step is decided here; the bytes it covers there are carried.
+// Kept bytes are compacted as in the byte kernel, runs of 256 kept whole
+// stored as they are. The last bytes of a block go through a zero-padded
+// copy (a zero is ASCII, so a character the block cuts short is not kept).
 // Only the functions carry the target.
 #include "strip/kernels/block_kernels.h"
 
@@ -33,121 +34,116 @@ namespace {
 using strip_x86::Compact32;
 using strip_x86::Count;
 
-// The table's entries 0..127 as a nibble lookup: only the low bitmap, since
-// pshufb gives 0 for an index with its top bit set, and such a byte then
-// fails the test.
-struct AsciiClassifier {
+// The byte values the compares look for.
+enum Splat { kC0, kA0, k90, kC1, kF5, kE0, kC2, kED, kF0, kF4, kSplats };
+
+struct SplatRows {
+  alignas(32) std::uint8_t row[kSplats][32];
+};
+
+constexpr SplatRows MakeSplatRows() {
+  constexpr std::uint8_t kValues[kSplats] = {0xC0, 0xA0, 0x90, 0xC1, 0xF5, 0xE0, 0xC2, 0xED, 0xF0, 0xF4};
+  SplatRows rows{};
+  for (int v = 0; v < kSplats; ++v)
+    for (int lane = 0; lane < 32; ++lane) rows.row[v][lane] = kValues[v];
+  return rows;
+}
+
+alignas(32) constexpr SplatRows kSplatRows = MakeSplatRows();
+
+// The table's entries 0..127 as a nibble lookup (only the low bitmap: pshufb
+// gives 0 for an index with its top bit set, and such a byte then fails the
+// test), and the byte values in every lane.
+struct Classifier {
   __m256i low;
   __m256i bit_of_high_nibble;
   __m256i low_nibbles;
+  __m256i splat[kSplats];
 };
 
-QUELBIX_TARGET_AVX2 AsciiClassifier MakeAsciiClassifier(const CharTable& table) {
+QUELBIX_TARGET_AVX2 Classifier MakeClassifier(const CharTable& table) {
   const strip_x86::NibbleBitmap bitmap = strip_x86::MakeNibbleBitmap(table);
-  return {_mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bitmap.low))),
-          _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1,
-                           2, 4, 8, 16, 32, 64, -128),
-          _mm256_set1_epi8(0x0f)};
+  Classifier c{_mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bitmap.low))),
+               _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64,
+                                -128, 1, 2, 4, 8, 16, 32, 64, -128),
+               _mm256_set1_epi8(0x0f),
+               {}};
+  // Hidden from the optimizer: GCC would otherwise make each value again
+  // every step (three instructions) once registers run out, rather than
+  // have the compares read it from memory.
+  for (int v = 0; v < kSplats; ++v) {
+    c.splat[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(kSplatRows.row[v]));
+    asm("" : "+x"(c.splat[v]));
+  }
+  return c;
 }
 
 QUELBIX_TARGET_AVX2 std::uint32_t MaskOf(__m256i lanes) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(lanes));
 }
 
-// Bytes 0x80 .. bound - 1: the signed compare puts every byte below 0x80
-// above bound.
-QUELBIX_TARGET_AVX2 std::uint32_t HighBelow(__m256i x, int bound) {
-  return MaskOf(_mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(bound)), x));
-}
-
-QUELBIX_TARGET_AVX2 std::uint32_t Equal(__m256i x, int value) {
-  return MaskOf(_mm256_cmpeq_epi8(x, _mm256_set1_epi8(static_cast<char>(value))));
-}
-
-// Bit i of each member for byte i of 32.
-struct Classes {
-  std::uint32_t ascii_allowed;
-  std::uint32_t any_high;  // 80..FF
-  std::uint32_t cont;      // 80..BF
-  std::uint32_t below_90;  // 80..8F
-  std::uint32_t below_a0;  // 80..9F
-  std::uint32_t lead2;     // C2..DF
-  std::uint32_t c2;
-  std::uint32_t e0;
-  std::uint32_t ed;
-  std::uint32_t lead3_other;  // E1..EC, EE..EF
-  std::uint32_t f0;
-  std::uint32_t f1_f3;
-  std::uint32_t f4;
-};
-
-QUELBIX_TARGET_AVX2 std::uint32_t AsciiAllowed(const AsciiClassifier& c, __m256i x) {
+QUELBIX_TARGET_AVX2 std::uint32_t AsciiAllowed(const Classifier& c, __m256i x) {
   const __m256i row = _mm256_shuffle_epi8(c.low, x);
   const __m256i bit =
       _mm256_shuffle_epi8(c.bit_of_high_nibble, _mm256_and_si256(_mm256_srli_epi16(x, 4), c.low_nibbles));
   return MaskOf(_mm256_cmpeq_epi8(_mm256_and_si256(row, bit), bit));
 }
 
-QUELBIX_TARGET_AVX2 Classes ClassesOf(const AsciiClassifier& c, __m256i x) {
-  Classes k{};
-  k.ascii_allowed = AsciiAllowed(c, x);
-  k.any_high = MaskOf(x);
-  if (k.any_high == 0) return k;  // text is mostly such steps
-  k.cont = HighBelow(x, 0xC0);
-  k.below_90 = HighBelow(x, 0x90);
-  k.below_a0 = HighBelow(x, 0xA0);
-  const std::uint32_t below_c2 = HighBelow(x, 0xC2);
-  const std::uint32_t below_e0 = HighBelow(x, 0xE0);
-  const std::uint32_t below_f0 = HighBelow(x, 0xF0);
-  const std::uint32_t below_f4 = HighBelow(x, 0xF4);
-  k.lead2 = below_e0 & ~below_c2;
-  k.c2 = Equal(x, 0xC2);
-  k.e0 = Equal(x, 0xE0);
-  k.ed = Equal(x, 0xED);
-  k.lead3_other = below_f0 & ~below_e0 & ~k.e0 & ~k.ed;
-  k.f0 = Equal(x, 0xF0);
-  k.f4 = Equal(x, 0xF4);
-  k.f1_f3 = below_f4 & ~below_f0 & ~k.f0;
-  return k;
+QUELBIX_TARGET_AVX2 __m256i Equal(const Classifier& c, __m256i x, Splat value) {
+  return _mm256_cmpeq_epi8(x, c.splat[value]);
+}
+// Signed compares: bytes from 0x80 on are the negative ones.
+QUELBIX_TARGET_AVX2 __m256i Above(const Classifier& c, __m256i x, Splat value) {
+  return _mm256_cmpgt_epi8(x, c.splat[value]);
+}
+QUELBIX_TARGET_AVX2 __m256i Below(const Classifier& c, __m256i x, Splat value) {
+  return _mm256_cmpgt_epi8(c.splat[value], x);
 }
 
-inline std::uint64_t Wide(std::uint32_t here, std::uint32_t next) {
-  return here | static_cast<std::uint64_t>(next) << 32;
+// Continuation bytes, 80..BF.
+QUELBIX_TARGET_AVX2 std::uint32_t Continuations(const Classifier& c, __m256i x) { return MaskOf(Below(c, x, kC0)); }
+
+// Leads C2..F4 unless their second byte, when a continuation byte, is one
+// their value excludes: below A0 after E0 (overlong) and after C2 (a C1
+// control, which is dropped); below 90 after F0 (overlong); from A0 on after
+// ED (a surrogate); from 90 on after F4 (past U+10FFFF).
+QUELBIX_TARGET_AVX2 std::uint32_t LeadsNotExcluded(const Classifier& c, __m256i x, __m256i second) {
+  const __m256i excluded_by_a0 =
+      _mm256_blendv_epi8(Equal(c, x, kED), _mm256_or_si256(Equal(c, x, kE0), Equal(c, x, kC2)), Below(c, second, kA0));
+  const __m256i excluded_by_90 = _mm256_blendv_epi8(Equal(c, x, kF4), Equal(c, x, kF0), Below(c, second, k90));
+  const __m256i lead = _mm256_and_si256(Above(c, x, kC1), Below(c, x, kF5));
+  return MaskOf(_mm256_andnot_si256(_mm256_or_si256(excluded_by_a0, excluded_by_90), lead));
 }
 
-// The kept bytes of a step that starts on a character boundary, by the
-// starts in it: bits 0..31 for its bytes, 32..34 for those of the next step.
-inline std::uint64_t KeepOfStep(const Classes& here, const Classes& next) {
-  if (here.any_high == 0) return here.ascii_allowed;  // no starts here
-  const std::uint64_t cont = Wide(here.cont, next.cont);
-  const std::uint64_t below_90 = Wide(here.below_90, next.below_90);
-  const std::uint64_t below_a0 = Wide(here.below_a0, next.below_a0);
-  const std::uint64_t cont1 = cont >> 1;
-  const std::uint64_t cont2 = cont >> 2;
-  const std::uint64_t cont3 = cont >> 3;
-  const std::uint64_t valid2 = here.lead2 & cont1 & ~(here.c2 & below_a0 >> 1);
-  const std::uint64_t ok3 =
-      (here.e0 & (cont & ~below_a0) >> 1) | (here.ed & below_a0 >> 1) | (here.lead3_other & cont1);
-  const std::uint64_t valid3 = ok3 & cont2;
-  const std::uint64_t ok4 = (here.f0 & (cont & ~below_90) >> 1) | (here.f4 & below_90 >> 1) | (here.f1_f3 & cont1);
-  const std::uint64_t valid4 = ok4 & cont2 & cont3;
-  return here.ascii_allowed | valid2 | valid2 << 1 | valid3 | valid3 << 1 | valid3 << 2 | valid4 | valid4 << 1 |
-         valid4 << 2 | valid4 << 3;
+// Bit 7 of each byte of x shifted left: for a lead, bit 5 tells 3 or 4
+// bytes from 2, and then bit 4 tells 4 from 3.
+QUELBIX_TARGET_AVX2 std::uint32_t BitOfEach(__m256i x, int shift) {
+  return MaskOf(_mm256_sll_epi16(x, _mm_cvtsi32_si128(shift)));
+}
+
+// The bits kept by the starts in the 32 bytes x, whose next 32 are y, the
+// step starting on a character boundary: bits 0..31 for the bytes of x,
+// 32..34 for those of y a character from x runs into. With next(M) = M >> 1
+// (bit i then tells of byte i + 1), a lead is a valid start when the
+// continuations its length needs follow it.
+QUELBIX_TARGET_AVX2 std::uint64_t KeepOfStep(const Classifier& c, __m256i x, __m256i y) {
+  const std::uint32_t ascii = AsciiAllowed(c, x);
+  if (MaskOf(x) == 0) return ascii;  // no starts here: text is mostly such steps
+  const __m256i second = _mm256_alignr_epi8(_mm256_permute2x128_si256(x, y, 0x21), x, 1);
+  const std::uint64_t cont = Continuations(c, x) | static_cast<std::uint64_t>(Continuations(c, y)) << 32;
+  const std::uint64_t starts = LeadsNotExcluded(c, x, second) & cont >> 1;
+  const std::uint64_t three_up = starts & BitOfEach(x, 2);
+  const std::uint64_t four = three_up & BitOfEach(x, 3);
+  const std::uint64_t two = starts & ~three_up;
+  const std::uint64_t three = three_up & ~four & cont >> 2;
+  const std::uint64_t four_valid = four & cont >> 2 & cont >> 3;
+  const std::uint64_t three_or_four = three | four_valid;
+  const std::uint64_t valid = two | three_or_four;
+  return ascii | valid | valid << 1 | three_or_four << 2 | four_valid << 3;
 }
 
 QUELBIX_TARGET_AVX2 __m256i Load32(const std::uint8_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-
-// A step's bytes and their classes.
-struct Step {
-  __m256i bytes;
-  Classes classes;
-};
-
-QUELBIX_TARGET_AVX2 Step StepAt(const AsciiClassifier& c, const std::uint8_t* p) {
-  const __m256i bytes = Load32(p);
-  return {bytes, ClassesOf(c, bytes)};
 }
 
 // Where the strip of in[0, n) ends: before the last 1..3 bytes when they are
@@ -168,53 +164,53 @@ constexpr std::size_t kStepsPerRun = 8;
 constexpr std::size_t kRunBytes = kStepsPerRun * 32;
 
 // Where a strip stands: in[at] is the next byte to decide, carry holds the
-// bits of in[at..at + 2] that starts before at keep, out[kept] is the next
-// byte to write, and here is the step at at.
+// bits of in[at..at + 2] that characters started before at keep, and
+// out[kept] is the next byte to write.
 struct Position {
   std::size_t at;
   std::size_t kept;
   std::uint32_t carry;
-  Step here;
 };
 
-// A run of kStepsPerRun steps, with every step after the first loaded before
-// anything is stored; the stores stay below out + at + kRunBytes.
-QUELBIX_TARGET_AVX2 void StripRun(const AsciiClassifier& c, const std::uint8_t* in, std::uint8_t* out, Position& p) {
-  Step steps[kStepsPerRun + 1];
+// The keep mask of the step at x, whose next 32 bytes are y; moves the carry on.
+QUELBIX_TARGET_AVX2 std::uint32_t NextKeep(const Classifier& c, __m256i x, __m256i y, std::uint32_t& carry) {
+  const std::uint64_t wide = KeepOfStep(c, x, y);
+  const std::uint32_t keep = static_cast<std::uint32_t>(wide) | carry;
+  carry = static_cast<std::uint32_t>(wide >> 32);
+  return keep;
+}
+
+// A run of kStepsPerRun steps, every one decided before anything is stored
+// (then each is loaded again, to save registers: in place, a step's stores
+// end by its own last byte). The stores stay below out + at + kRunBytes.
+QUELBIX_TARGET_AVX2 void StripRun(const Classifier& c, const std::uint8_t* in, std::uint8_t* out, Position& p) {
+  const std::uint8_t* run = in + p.at;
   std::uint32_t keep[kStepsPerRun];
-  steps[0] = p.here;
-  for (std::size_t s = 1; s <= kStepsPerRun; ++s) steps[s] = StepAt(c, in + p.at + 32 * s);
   std::uint32_t all = 0xffffffffu;
   for (std::size_t s = 0; s < kStepsPerRun; ++s) {
-    const std::uint64_t wide = KeepOfStep(steps[s].classes, steps[s + 1].classes);
-    keep[s] = static_cast<std::uint32_t>(wide) | p.carry;
-    p.carry = static_cast<std::uint32_t>(wide >> 32);
+    keep[s] = NextKeep(c, Load32(run + 32 * s), Load32(run + 32 * s + 32), p.carry);
     all &= keep[s];
   }
   if (all == 0xffffffffu) {
     for (std::size_t s = 0; s < kStepsPerRun; ++s)
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + p.kept + 32 * s), steps[s].bytes);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + p.kept + 32 * s), Load32(run + 32 * s));
     p.kept += kRunBytes;
   } else {
-    for (std::size_t s = 0; s < kStepsPerRun; ++s) p.kept += Compact32(steps[s].bytes, keep[s], out + p.kept);
+    for (std::size_t s = 0; s < kStepsPerRun; ++s) p.kept += Compact32(Load32(run + 32 * s), keep[s], out + p.kept);
   }
   p.at += kRunBytes;
-  p.here = steps[kStepsPerRun];
 }
 
-QUELBIX_TARGET_AVX2 void StripOneStep(const AsciiClassifier& c, const std::uint8_t* in, std::uint8_t* out,
-                                      Position& p) {
-  const Step next = StepAt(c, in + p.at + 32);
-  const std::uint64_t wide = KeepOfStep(p.here.classes, next.classes);
-  p.kept += Compact32(p.here.bytes, static_cast<std::uint32_t>(wide) | p.carry, out + p.kept);
-  p.carry = static_cast<std::uint32_t>(wide >> 32);
+QUELBIX_TARGET_AVX2 void StripOneStep(const Classifier& c, const std::uint8_t* in, std::uint8_t* out, Position& p) {
+  const __m256i x = Load32(in + p.at);
+  const std::uint32_t keep = NextKeep(c, x, Load32(in + p.at + 32), p.carry);
+  p.kept += Compact32(x, keep, out + p.kept);
   p.at += 32;
-  p.here = next;
 }
 
 // The last end - at < 64 bytes, from a zero-padded copy, compacted into a
 // local buffer first so that nothing is stored at or past out + end.
-QUELBIX_TARGET_AVX2 void StripTail(const AsciiClassifier& c, const std::uint8_t* in, std::size_t end, std::uint8_t* out,
+QUELBIX_TARGET_AVX2 void StripTail(const Classifier& c, const std::uint8_t* in, std::size_t end, std::uint8_t* out,
                                    Position& p) {
   const std::size_t left = end - p.at;
   if (left == 0) return;  // in and out may be null
@@ -222,15 +218,12 @@ QUELBIX_TARGET_AVX2 void StripTail(const AsciiClassifier& c, const std::uint8_t*
   std::memcpy(padded, in + p.at, left);
   alignas(32) std::uint8_t packed[64];
   std::size_t packed_size = 0;
-  Step here = StepAt(c, padded);
   for (std::size_t s = 0; s * 32 < left; ++s) {
-    const Step next = StepAt(c, padded + 32 * (s + 1));
-    const std::uint64_t wide = KeepOfStep(here.classes, next.classes);
+    const __m256i x = Load32(padded + 32 * s);
     const std::size_t in_step = left - 32 * s;
     const std::uint32_t present = in_step >= 32 ? 0xffffffffu : (1u << in_step) - 1;
-    packed_size += Compact32(here.bytes, (static_cast<std::uint32_t>(wide) | p.carry) & present, packed + packed_size);
-    p.carry = static_cast<std::uint32_t>(wide >> 32);
-    here = next;
+    const std::uint32_t keep = NextKeep(c, x, Load32(padded + 32 * (s + 1)), p.carry) & present;
+    packed_size += Compact32(x, keep, packed + packed_size);
   }
   std::memcpy(out + p.kept, packed, packed_size);
   p.kept += packed_size;
@@ -244,9 +237,8 @@ __attribute__((target(QUELBIX_AVX2_TARGET))) Utf8Stripped StripUtf8Avx2(const st
                                                                         bool at_end) {
   // Decided before any store, which in place may overwrite those bytes.
   const std::size_t end = at_end ? n : HeldBackFrom(in, n);
-  const AsciiClassifier classifier = MakeAsciiClassifier(table);
-  Position p{0, 0, 0, {}};
-  if (end >= 64) p.here = StepAt(classifier, in);
+  const Classifier classifier = MakeClassifier(table);
+  Position p{0, 0, 0};
   // Each step looks 32 bytes past its own, so the vector steps stop 64 bytes
   // short of the end; the stores end below out + p.at + 32.
   while (p.at + kRunBytes + 32 <= end) StripRun(classifier, in, out, p);
@@ -261,13 +253,11 @@ __attribute__((target(QUELBIX_AVX2_TARGET))) Utf8Stripped StripUtf8Avx2(const st
 __attribute__((target(QUELBIX_AVX2_TARGET))) Utf8Counted CountUtf8Avx2(const std::uint8_t* in, std::size_t n,
                                                                        const CharTable& table, bool at_end) {
   const std::size_t end = at_end ? n : HeldBackFrom(in, n);
-  const AsciiClassifier classifier = MakeAsciiClassifier(table);
+  const Classifier classifier = MakeClassifier(table);
   Utf8Counted counted = utf8::NothingCounted();
   std::size_t at = 0;
   while (at + 64 <= end) {
-    const Classes here = ClassesOf(classifier, Load32(in + at));
-    const Classes next = ClassesOf(classifier, Load32(in + at + 32));
-    const std::uint64_t keep = KeepOfStep(here, next);
+    const std::uint64_t keep = KeepOfStep(classifier, Load32(in + at), Load32(in + at + 32));
     if (static_cast<std::uint32_t>(keep) == 0xffffffffu)
       at += 32 + Count(static_cast<std::uint32_t>(keep >> 32));
     else
