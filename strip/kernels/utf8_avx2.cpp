@@ -35,14 +35,14 @@ using strip_x86::Compact32;
 using strip_x86::Count;
 
 // The byte values the compares look for.
-enum Splat { kC0, kA0, k90, kC1, kF5, kE0, kC2, kED, kF0, kF4, kSplats };
+enum Splat { kC0, kA0, k90, kC1, kF5, kE0, kC2, kED, kF0, kF4, kDF, kEF, kSplats };
 
 struct SplatRows {
   alignas(32) std::uint8_t row[kSplats][32];
 };
 
 constexpr SplatRows MakeSplatRows() {
-  constexpr std::uint8_t kValues[kSplats] = {0xC0, 0xA0, 0x90, 0xC1, 0xF5, 0xE0, 0xC2, 0xED, 0xF0, 0xF4};
+  constexpr std::uint8_t kValues[kSplats] = {0xC0, 0xA0, 0x90, 0xC1, 0xF5, 0xE0, 0xC2, 0xED, 0xF0, 0xF4, 0xDF, 0xEF};
   SplatRows rows{};
   for (int v = 0; v < kSplats; ++v)
     for (int lane = 0; lane < 32; ++lane) rows.row[v][lane] = kValues[v];
@@ -101,45 +101,47 @@ QUELBIX_TARGET_AVX2 __m256i Below(const Classifier& c, __m256i x, Splat value) {
 }
 
 // Continuation bytes, 80..BF.
-QUELBIX_TARGET_AVX2 std::uint32_t Continuations(const Classifier& c, __m256i x) { return MaskOf(Below(c, x, kC0)); }
+QUELBIX_TARGET_AVX2 __m256i Continuation(const Classifier& c, __m256i x) { return Below(c, x, kC0); }
 
 // Leads C2..F4 unless their second byte, when a continuation byte, is one
 // their value excludes: below A0 after E0 (overlong) and after C2 (a C1
 // control, which is dropped); below 90 after F0 (overlong); from A0 on after
 // ED (a surrogate); from 90 on after F4 (past U+10FFFF).
-QUELBIX_TARGET_AVX2 std::uint32_t LeadsNotExcluded(const Classifier& c, __m256i x, __m256i second) {
+QUELBIX_TARGET_AVX2 __m256i LeadsNotExcluded(const Classifier& c, __m256i x, __m256i second) {
   const __m256i excluded_by_a0 =
       _mm256_blendv_epi8(Equal(c, x, kED), _mm256_or_si256(Equal(c, x, kE0), Equal(c, x, kC2)), Below(c, second, kA0));
   const __m256i excluded_by_90 = _mm256_blendv_epi8(Equal(c, x, kF4), Equal(c, x, kF0), Below(c, second, k90));
   const __m256i lead = _mm256_and_si256(Above(c, x, kC1), Below(c, x, kF5));
-  return MaskOf(_mm256_andnot_si256(_mm256_or_si256(excluded_by_a0, excluded_by_90), lead));
-}
-
-// Bit 7 of each byte of x shifted left: for a lead, bit 5 tells 3 or 4
-// bytes from 2, and then bit 4 tells 4 from 3.
-QUELBIX_TARGET_AVX2 std::uint32_t BitOfEach(__m256i x, int shift) {
-  return MaskOf(_mm256_sll_epi16(x, _mm_cvtsi32_si128(shift)));
+  return _mm256_andnot_si256(_mm256_or_si256(excluded_by_a0, excluded_by_90), lead);
 }
 
 // The bits kept by the starts in the 32 bytes x, whose next 32 are y, the
 // step starting on a character boundary: bits 0..31 for the bytes of x,
-// 32..34 for those of y a character from x runs into. With next(M) = M >> 1
-// (bit i then tells of byte i + 1), a lead is a valid start when the
-// continuations its length needs follow it.
+// 32..34 for those of y a character from x runs into. A lead is a valid
+// start when the continuations its length needs follow it (the vectors x
+// shifted by 1, 2 and 3 bytes); it covers itself and the next 1, 2 or 3.
 QUELBIX_TARGET_AVX2 std::uint64_t KeepOfStep(const Classifier& c, __m256i x, __m256i y) {
-  const std::uint32_t ascii = AsciiAllowed(c, x);
-  if (MaskOf(x) == 0) return ascii;  // no starts here: text is mostly such steps
-  const __m256i second = _mm256_alignr_epi8(_mm256_permute2x128_si256(x, y, 0x21), x, 1);
-  const std::uint64_t cont = Continuations(c, x) | static_cast<std::uint64_t>(Continuations(c, y)) << 32;
-  const std::uint64_t starts = LeadsNotExcluded(c, x, second) & cont >> 1;
-  const std::uint64_t three_up = starts & BitOfEach(x, 2);
-  const std::uint64_t four = three_up & BitOfEach(x, 3);
-  const std::uint64_t two = starts & ~three_up;
-  const std::uint64_t three = three_up & ~four & cont >> 2;
-  const std::uint64_t four_valid = four & cont >> 2 & cont >> 3;
-  const std::uint64_t three_or_four = three | four_valid;
-  const std::uint64_t valid = two | three_or_four;
-  return ascii | valid | valid << 1 | three_or_four << 2 | four_valid << 3;
+  const std::uint64_t ascii = AsciiAllowed(c, x);
+  const __m256i across = _mm256_permute2x128_si256(x, y, 0x21);
+  const __m256i second = _mm256_alignr_epi8(across, x, 1);
+  const __m256i third = _mm256_alignr_epi8(across, x, 2);
+  const __m256i fourth = _mm256_alignr_epi8(across, x, 3);
+  // E0..FF and F0..FF, and bytes below 0x80 too: only right for leads.
+  const __m256i three_up = Above(c, x, kDF);
+  const __m256i four = Above(c, x, kEF);
+  const __m256i lacking = _mm256_or_si256(_mm256_andnot_si256(Continuation(c, third), three_up),
+                                          _mm256_andnot_si256(Continuation(c, fourth), four));
+  const __m256i valid =
+      _mm256_and_si256(_mm256_andnot_si256(lacking, LeadsNotExcluded(c, x, second)), Continuation(c, second));
+  const std::uint64_t starts = MaskOf(valid);
+  const std::uint64_t starts3 = MaskOf(_mm256_and_si256(valid, three_up));
+  const std::uint64_t starts4 = MaskOf(_mm256_and_si256(valid, four));
+  return ascii | starts | starts << 1 | starts3 << 2 | starts4 << 3;
+}
+
+QUELBIX_TARGET_AVX2 std::uint64_t KeepOfAnyStep(const Classifier& c, __m256i x, __m256i y) {
+  if (MaskOf(x) == 0) return AsciiAllowed(c, x);  // no starts here
+  return KeepOfStep(c, x, y);
 }
 
 QUELBIX_TARGET_AVX2 __m256i Load32(const std::uint8_t* p) {
@@ -172,9 +174,8 @@ struct Position {
   std::uint32_t carry;
 };
 
-// The keep mask of the step at x, whose next 32 bytes are y; moves the carry on.
-QUELBIX_TARGET_AVX2 std::uint32_t NextKeep(const Classifier& c, __m256i x, __m256i y, std::uint32_t& carry) {
-  const std::uint64_t wide = KeepOfStep(c, x, y);
+// The keep mask of a step from its wide one; moves the carry on.
+QUELBIX_TARGET_AVX2 std::uint32_t NextKeep(std::uint64_t wide, std::uint32_t& carry) {
   const std::uint32_t keep = static_cast<std::uint32_t>(wide) | carry;
   carry = static_cast<std::uint32_t>(wide >> 32);
   return keep;
@@ -187,9 +188,22 @@ QUELBIX_TARGET_AVX2 void StripRun(const Classifier& c, const std::uint8_t* in, s
   const std::uint8_t* run = in + p.at;
   std::uint32_t keep[kStepsPerRun];
   std::uint32_t all = 0xffffffffu;
-  for (std::size_t s = 0; s < kStepsPerRun; ++s) {
-    keep[s] = NextKeep(c, Load32(run + 32 * s), Load32(run + 32 * s + 32), p.carry);
-    all &= keep[s];
+  __m256i any_high = _mm256_setzero_si256();
+  for (std::size_t s = 0; s < kStepsPerRun; ++s) any_high = _mm256_or_si256(any_high, Load32(run + 32 * s));
+  if (MaskOf(any_high) == 0) {
+    // All ASCII, so nothing is carried in (that would be continuations) or
+    // out: the table alone decides, as in the byte kernel.
+    for (std::size_t s = 0; s < kStepsPerRun; ++s) {
+      keep[s] = AsciiAllowed(c, Load32(run + 32 * s));
+      all &= keep[s];
+    }
+  } else {
+    // Every step in full: a branch on the ASCII ones among them would
+    // often go the wrong way.
+    for (std::size_t s = 0; s < kStepsPerRun; ++s) {
+      keep[s] = NextKeep(KeepOfStep(c, Load32(run + 32 * s), Load32(run + 32 * s + 32)), p.carry);
+      all &= keep[s];
+    }
   }
   if (all == 0xffffffffu) {
     for (std::size_t s = 0; s < kStepsPerRun; ++s)
@@ -203,8 +217,13 @@ QUELBIX_TARGET_AVX2 void StripRun(const Classifier& c, const std::uint8_t* in, s
 
 QUELBIX_TARGET_AVX2 void StripOneStep(const Classifier& c, const std::uint8_t* in, std::uint8_t* out, Position& p) {
   const __m256i x = Load32(in + p.at);
-  const std::uint32_t keep = NextKeep(c, x, Load32(in + p.at + 32), p.carry);
-  p.kept += Compact32(x, keep, out + p.kept);
+  const std::uint32_t keep = NextKeep(KeepOfAnyStep(c, x, Load32(in + p.at + 32)), p.carry);
+  if (keep == 0xffffffffu) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + p.kept), x);
+    p.kept += 32;
+  } else {
+    p.kept += Compact32(x, keep, out + p.kept);
+  }
   p.at += 32;
 }
 
@@ -222,7 +241,7 @@ QUELBIX_TARGET_AVX2 void StripTail(const Classifier& c, const std::uint8_t* in, 
     const __m256i x = Load32(padded + 32 * s);
     const std::size_t in_step = left - 32 * s;
     const std::uint32_t present = in_step >= 32 ? 0xffffffffu : (1u << in_step) - 1;
-    const std::uint32_t keep = NextKeep(c, x, Load32(padded + 32 * (s + 1)), p.carry) & present;
+    const std::uint32_t keep = NextKeep(KeepOfAnyStep(c, x, Load32(padded + 32 * (s + 1))), p.carry) & present;
     packed_size += Compact32(x, keep, packed + packed_size);
   }
   std::memcpy(out + p.kept, packed, packed_size);
@@ -257,7 +276,7 @@ __attribute__((target(QUELBIX_AVX2_TARGET))) Utf8Counted CountUtf8Avx2(const std
   Utf8Counted counted = utf8::NothingCounted();
   std::size_t at = 0;
   while (at + 64 <= end) {
-    const std::uint64_t keep = KeepOfStep(classifier, Load32(in + at), Load32(in + at + 32));
+    const std::uint64_t keep = KeepOfAnyStep(classifier, Load32(in + at), Load32(in + at + 32));
     if (static_cast<std::uint32_t>(keep) == 0xffffffffu)
       at += 32 + Count(static_cast<std::uint32_t>(keep >> 32));
     else
