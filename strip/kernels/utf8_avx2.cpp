@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 Vorantic, Inc.
-// AVX2 UTF-8 kernel: 32 bytes a step. With compares, each byte is told
-// whether it is a lead whose second byte (the vector shifted by one) lies in
-// the range that lead allows, whether it leads 3 or 4 bytes, whether it is a
-// continuation byte and whether it is allowed ASCII; one movemask each. In
-// the bit domain, with bit i for byte i and next(M) = M >> 1, a lead is a
-// valid start when the continuations its length needs follow, and a byte is
-// kept when a valid start 0..3 bytes before covers it. The masks are 64 bits
-// wide, the step's 32 bytes and the next 32, so a character that crosses
-// into the next step is decided here; the bytes it covers there are carried.
-// Kept bytes are compacted as in the byte kernel, runs of 256 kept whole
-// stored as they are. The last bytes of a block go through a zero-padded
-// copy (a zero is ASCII, so a character the block cuts short is not kept).
+// AVX2 UTF-8 kernel: 32 bytes a step. A lead C2..F4 is a valid start when
+// the step shifted by one byte holds a continuation byte its value allows
+// there, and, for 3 and 4 bytes, the step shifted by 2 and 3 holds
+// continuation bytes: compares in the vector. Three movemasks give the
+// starts of any length, of 3 or more and of 4; in the bit domain (bit i for
+// byte i) each covers itself and the next 1, 2 or 3 bytes, and with the
+// allowed ASCII that is the keep mask. It is 64 bits wide, so a character
+// that crosses into the next step is decided here; the bytes it covers there
+// are carried. Kept bytes are compacted as in the byte kernel, runs of 256
+// kept whole stored as they are. The last bytes of a block go through a
+// zero-padded copy (a zero is ASCII, so a character the block cuts short is
+// not kept).
 // Only the functions carry the target.
 #include "strip/kernels/block_kernels.h"
 
