@@ -16,8 +16,8 @@ namespace {
 
 // The kernels built into the program, slowest first. Adding one is one row:
 // its target string decides on which CPUs its strip and its count run. The
-// UTF-8 mode has no SSSE3 or NEON kernel of its own (those rows take the
-// scalar one), and AVX-512 takes AVX2's: every CPU with AVX-512 has AVX2.
+// UTF-8 mode has no SSSE3 kernel of its own (that row takes the scalar one),
+// and AVX-512 takes AVX2's: every CPU with AVX-512 has AVX2.
 constexpr KernelInfo kBuiltKernels[] = {
     {"scalar", "", &StripBlockScalar, &CountNotAllowedScalar, &StripUtf8Scalar, &CountUtf8Scalar},
 #if defined(QUELBIX_HAVE_X86_KERNELS)
@@ -27,7 +27,7 @@ constexpr KernelInfo kBuiltKernels[] = {
      &CountUtf8Avx2},
 #endif
 #if defined(QUELBIX_HAVE_NEON_KERNELS)
-    {"neon", QUELBIX_NEON_TARGET, &StripBlockNeon, &CountNotAllowedNeon, &StripUtf8Scalar, &CountUtf8Scalar},
+    {"neon", QUELBIX_NEON_TARGET, &StripBlockNeon, &CountNotAllowedNeon, &StripUtf8Neon, &CountUtf8Neon},
 #endif
 };
 

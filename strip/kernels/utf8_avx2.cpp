@@ -148,20 +148,6 @@ QUELBIX_TARGET_AVX2 __m256i Load32(const std::uint8_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// Where the strip of in[0, n) ends: before the last 1..3 bytes when they are
-// a valid start the block cuts short, else at n. Such a start begins with
-// the last byte that is not a continuation byte.
-inline std::size_t HeldBackFrom(const std::uint8_t* in, std::size_t n) {
-  for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
-    const std::size_t at = n - back;
-    if (in[at] < 0x80 || in[at] > 0xBF) {
-      const utf8::Unit unit = utf8::DecodeUnit(in + at, back);
-      return unit.kind == utf8::UnitKind::kCutShort ? at : n;
-    }
-  }
-  return n;
-}
-
 constexpr std::size_t kStepsPerRun = 8;
 constexpr std::size_t kRunBytes = kStepsPerRun * 32;
 
@@ -255,7 +241,7 @@ __attribute__((target(QUELBIX_AVX2_TARGET))) Utf8Stripped StripUtf8Avx2(const st
                                                                         std::uint8_t* out, const CharTable& table,
                                                                         bool at_end) {
   // Decided before any store, which in place may overwrite those bytes.
-  const std::size_t end = at_end ? n : HeldBackFrom(in, n);
+  const std::size_t end = at_end ? n : utf8::HeldBackFrom(in, n);
   const Classifier classifier = MakeClassifier(table);
   Position p{0, 0, 0};
   // Each step looks 32 bytes past its own, so the vector steps stop 64 bytes
@@ -271,7 +257,7 @@ __attribute__((target(QUELBIX_AVX2_TARGET))) Utf8Stripped StripUtf8Avx2(const st
 // to the first boundary past it.
 __attribute__((target(QUELBIX_AVX2_TARGET))) Utf8Counted CountUtf8Avx2(const std::uint8_t* in, std::size_t n,
                                                                        const CharTable& table, bool at_end) {
-  const std::size_t end = at_end ? n : HeldBackFrom(in, n);
+  const std::size_t end = at_end ? n : utf8::HeldBackFrom(in, n);
   const Classifier classifier = MakeClassifier(table);
   Utf8Counted counted = utf8::NothingCounted();
   std::size_t at = 0;

@@ -128,6 +128,20 @@ inline std::size_t CountUnits(const std::uint8_t* in, std::size_t n, std::size_t
   return at;
 }
 
+// Where the strip of in[0, n) ends unless at the end of the input (for
+// kernels that decide it before they store): before the last 1..3 bytes when they are
+// a valid start the block cuts short, else at n. Such a start begins with
+// the last byte that is not a continuation byte.
+inline std::size_t HeldBackFrom(const std::uint8_t* in, std::size_t n) {
+  for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
+    const std::size_t at = n - back;
+    if (in[at] < 0x80 || in[at] > 0xBF) {
+      return DecodeUnit(in + at, back).kind == UnitKind::kCutShort ? at : n;
+    }
+  }
+  return n;
+}
+
 inline Utf8Counted NothingCounted() { return {0, 0, kNoOffset, 0, kNoOffset}; }
 
 }  // namespace quelbix::utf8

@@ -13,8 +13,8 @@
 // the input such a start is ill-formed. A start that is already invalid is
 // never held back.
 //
-// One file per instruction set (utf8_scalar.cpp, utf8_avx2.cpp), as for the
-// byte kernels.
+// One file per instruction set (utf8_scalar.cpp, utf8_avx2.cpp,
+// utf8_neon.cpp), as for the byte kernels.
 #pragma once
 
 #include <cstddef>
@@ -64,6 +64,13 @@ Utf8Counted CountUtf8Scalar(const std::uint8_t* in, std::size_t n, const CharTab
 Utf8Stripped StripUtf8Avx2(const std::uint8_t* in, std::size_t n, std::uint8_t* out, const CharTable& table,
                            bool at_end);
 Utf8Counted CountUtf8Avx2(const std::uint8_t* in, std::size_t n, const CharTable& table, bool at_end);
+#endif
+
+#if defined(__aarch64__)
+// NEON: the AVX2 scheme on 32-byte steps of two vectors.
+Utf8Stripped StripUtf8Neon(const std::uint8_t* in, std::size_t n, std::uint8_t* out, const CharTable& table,
+                           bool at_end);
+Utf8Counted CountUtf8Neon(const std::uint8_t* in, std::size_t n, const CharTable& table, bool at_end);
 #endif
 
 }  // namespace quelbix

@@ -213,6 +213,11 @@ TEST(Utf8Kernels, EveryBuiltKernelHasAUtf8Mode) {
     EXPECT_EQ(DistinctKernels().back().utf8_strip, &StripUtf8Avx2);
   }
 #endif
+#if defined(QUELBIX_HAVE_NEON_KERNELS)
+  if (FindKernel("neon")) {
+    EXPECT_EQ(FindKernel("neon")->utf8_strip, &StripUtf8Neon);
+  }
+#endif
 }
 
 struct HoldCase {
