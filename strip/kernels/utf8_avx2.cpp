@@ -23,6 +23,7 @@
 #include "strip/kernels/avx2_compact.h"
 #include "strip/kernels/utf8_decode.h"
 #include "strip/kernels/utf8_kernels.h"
+#include "strip/kernels/utf8_x86_splats.h"
 #include "strip/kernels/x86_shuffle_helpers.h"
 
 namespace quelbix {
@@ -34,23 +35,6 @@ namespace {
 using strip_x86::Compact32;
 using strip_x86::Count;
 
-// The byte values the compares look for.
-enum Splat { kC0, kA0, k90, kC1, kF5, kE0, kC2, kED, kF0, kF4, kDF, kEF, kSplats };
-
-struct SplatRows {
-  alignas(32) std::uint8_t row[kSplats][32];
-};
-
-constexpr SplatRows MakeSplatRows() {
-  constexpr std::uint8_t kValues[kSplats] = {0xC0, 0xA0, 0x90, 0xC1, 0xF5, 0xE0, 0xC2, 0xED, 0xF0, 0xF4, 0xDF, 0xEF};
-  SplatRows rows{};
-  for (int v = 0; v < kSplats; ++v)
-    for (int lane = 0; lane < 32; ++lane) rows.row[v][lane] = kValues[v];
-  return rows;
-}
-
-alignas(32) constexpr SplatRows kSplatRows = MakeSplatRows();
-
 // The table's entries 0..127 as a nibble lookup (only the low bitmap: pshufb
 // gives 0 for an index with its top bit set, and such a byte then fails the
 // test), and the byte values in every lane.
@@ -58,7 +42,7 @@ struct Classifier {
   __m256i low;
   __m256i bit_of_high_nibble;
   __m256i low_nibbles;
-  __m256i splat[kSplats];
+  __m256i splat[kUtf8Splats];
 };
 
 QUELBIX_TARGET_AVX2 Classifier MakeClassifier(const CharTable& table) {
@@ -71,8 +55,8 @@ QUELBIX_TARGET_AVX2 Classifier MakeClassifier(const CharTable& table) {
   // Hidden from the optimizer: GCC would otherwise make each value again
   // every step (three instructions) once registers run out, rather than
   // have the compares read it from memory.
-  for (int v = 0; v < kSplats; ++v) {
-    c.splat[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(kSplatRows.row[v]));
+  for (int v = 0; v < kUtf8Splats; ++v) {
+    c.splat[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(kUtf8SplatRows.row[v]));
     asm("" : "+x"(c.splat[v]));
   }
   return c;
@@ -89,29 +73,30 @@ QUELBIX_TARGET_AVX2 std::uint32_t AsciiAllowed(const Classifier& c, __m256i x) {
   return MaskOf(_mm256_cmpeq_epi8(_mm256_and_si256(row, bit), bit));
 }
 
-QUELBIX_TARGET_AVX2 __m256i Equal(const Classifier& c, __m256i x, Splat value) {
+QUELBIX_TARGET_AVX2 __m256i Equal(const Classifier& c, __m256i x, Utf8Splat value) {
   return _mm256_cmpeq_epi8(x, c.splat[value]);
 }
 // Signed compares: bytes from 0x80 on are the negative ones.
-QUELBIX_TARGET_AVX2 __m256i Above(const Classifier& c, __m256i x, Splat value) {
+QUELBIX_TARGET_AVX2 __m256i Above(const Classifier& c, __m256i x, Utf8Splat value) {
   return _mm256_cmpgt_epi8(x, c.splat[value]);
 }
-QUELBIX_TARGET_AVX2 __m256i Below(const Classifier& c, __m256i x, Splat value) {
+QUELBIX_TARGET_AVX2 __m256i Below(const Classifier& c, __m256i x, Utf8Splat value) {
   return _mm256_cmpgt_epi8(c.splat[value], x);
 }
 
 // Continuation bytes, 80..BF.
-QUELBIX_TARGET_AVX2 __m256i Continuation(const Classifier& c, __m256i x) { return Below(c, x, kC0); }
+QUELBIX_TARGET_AVX2 __m256i Continuation(const Classifier& c, __m256i x) { return Below(c, x, kByteC0); }
 
 // Leads C2..F4 unless their second byte, when a continuation byte, is one
 // their value excludes: below A0 after E0 (overlong) and after C2 (a C1
 // control, which is dropped); below 90 after F0 (overlong); from A0 on after
 // ED (a surrogate); from 90 on after F4 (past U+10FFFF).
 QUELBIX_TARGET_AVX2 __m256i LeadsNotExcluded(const Classifier& c, __m256i x, __m256i second) {
-  const __m256i excluded_by_a0 =
-      _mm256_blendv_epi8(Equal(c, x, kED), _mm256_or_si256(Equal(c, x, kE0), Equal(c, x, kC2)), Below(c, second, kA0));
-  const __m256i excluded_by_90 = _mm256_blendv_epi8(Equal(c, x, kF4), Equal(c, x, kF0), Below(c, second, k90));
-  const __m256i lead = _mm256_and_si256(Above(c, x, kC1), Below(c, x, kF5));
+  const __m256i excluded_by_a0 = _mm256_blendv_epi8(
+      Equal(c, x, kByteED), _mm256_or_si256(Equal(c, x, kByteE0), Equal(c, x, kByteC2)), Below(c, second, kByteA0));
+  const __m256i excluded_by_90 =
+      _mm256_blendv_epi8(Equal(c, x, kByteF4), Equal(c, x, kByteF0), Below(c, second, kByte90));
+  const __m256i lead = _mm256_and_si256(Above(c, x, kByteC1), Below(c, x, kByteF5));
   return _mm256_andnot_si256(_mm256_or_si256(excluded_by_a0, excluded_by_90), lead);
 }
 
@@ -127,8 +112,8 @@ QUELBIX_TARGET_AVX2 std::uint64_t KeepOfStep(const Classifier& c, __m256i x, __m
   const __m256i third = _mm256_alignr_epi8(across, x, 2);
   const __m256i fourth = _mm256_alignr_epi8(across, x, 3);
   // E0..FF and F0..FF, and bytes below 0x80 too: only right for leads.
-  const __m256i three_up = Above(c, x, kDF);
-  const __m256i four = Above(c, x, kEF);
+  const __m256i three_up = Above(c, x, kByteDF);
+  const __m256i four = Above(c, x, kByteEF);
   const __m256i lacking = _mm256_or_si256(_mm256_andnot_si256(Continuation(c, third), three_up),
                                           _mm256_andnot_si256(Continuation(c, fourth), four));
   const __m256i valid =

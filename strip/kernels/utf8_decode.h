@@ -142,6 +142,10 @@ inline std::size_t HeldBackFrom(const std::uint8_t* in, std::size_t n) {
   return n;
 }
 
+// How many bytes of the next step a character from a vector step covers,
+// from its carry bits (which run from bit 0).
+inline std::size_t CarriedBytes(std::uint32_t carry) { return (carry & 1) + (carry >> 1 & 1) + (carry >> 2 & 1); }
+
 inline Utf8Counted NothingCounted() { return {0, 0, kNoOffset, 0, kNoOffset}; }
 
 }  // namespace quelbix::utf8

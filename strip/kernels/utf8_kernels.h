@@ -13,8 +13,8 @@
 // the input such a start is ill-formed. A start that is already invalid is
 // never held back.
 //
-// One file per instruction set (utf8_scalar.cpp, utf8_avx2.cpp,
-// utf8_neon.cpp), as for the byte kernels.
+// One file per instruction set (utf8_scalar.cpp, utf8_ssse3.cpp,
+// utf8_avx2.cpp, utf8_neon.cpp), as for the byte kernels.
 #pragma once
 
 #include <cstddef>
@@ -59,6 +59,10 @@ Utf8Stripped StripUtf8Scalar(const std::uint8_t* in, std::size_t n, std::uint8_t
 Utf8Counted CountUtf8Scalar(const std::uint8_t* in, std::size_t n, const CharTable& table, bool at_end);
 
 #if defined(__x86_64__)
+// SSSE3: the AVX2 scheme on 16 bytes a step.
+Utf8Stripped StripUtf8Ssse3(const std::uint8_t* in, std::size_t n, std::uint8_t* out, const CharTable& table,
+                            bool at_end);
+Utf8Counted CountUtf8Ssse3(const std::uint8_t* in, std::size_t n, const CharTable& table, bool at_end);
 // AVX2 (+ POPCNT): keep masks built from byte classes 32 bytes at a time,
 // compacted as the byte kernel does. The AVX-512 kernel uses these too.
 Utf8Stripped StripUtf8Avx2(const std::uint8_t* in, std::size_t n, std::uint8_t* out, const CharTable& table,

@@ -133,10 +133,6 @@ void StripTail(const Classifier& c, const std::uint8_t* in, std::size_t end, std
   p.at = end;
 }
 
-// How many bytes of the next step a character from this one covers: its
-// bits run from bit 0.
-inline std::size_t Covered(std::uint32_t carry) { return (carry & 1) + (carry >> 1 & 1) + (carry >> 2 & 1); }
-
 }  // namespace
 
 Utf8Stripped StripUtf8Neon(const std::uint8_t* in, std::size_t n, std::uint8_t* out, const CharTable& table,
@@ -166,7 +162,7 @@ Utf8Counted CountUtf8Neon(const std::uint8_t* in, std::size_t n, const CharTable
   while (at + 48 <= end) {
     const std::uint64_t keep = KeepOfStep(classifier, Load(in + at), vld1q_u8(in + at + 32));
     if (static_cast<std::uint32_t>(keep) == 0xffffffffu)
-      at += 32 + Covered(static_cast<std::uint32_t>(keep >> 32));
+      at += 32 + utf8::CarriedBytes(static_cast<std::uint32_t>(keep >> 32));
     else
       at = utf8::CountUnits(in, end, at, at + 32, table, true, counted);
   }

@@ -212,6 +212,9 @@ TEST(Utf8Kernels, EveryBuiltKernelHasAUtf8Mode) {
   if (__builtin_cpu_supports("avx2")) {
     EXPECT_EQ(DistinctKernels().back().utf8_strip, &StripUtf8Avx2);
   }
+  if (__builtin_cpu_supports("ssse3")) {
+    EXPECT_EQ(FindKernel("ssse3")->utf8_strip, &StripUtf8Ssse3);
+  }
 #endif
 #if defined(QUELBIX_HAVE_NEON_KERNELS)
   if (FindKernel("neon")) {
