@@ -5,6 +5,10 @@
 // the scalar one, whole and cut into blocks.
 #include <gtest/gtest.h>
 
+#if defined(__aarch64__)
+#include <sys/auxv.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <random>
@@ -213,11 +217,13 @@ TEST(Utf8Kernels, EveryBuiltKernelHasAUtf8Mode) {
     EXPECT_EQ(DistinctKernels().back().utf8_strip, &StripUtf8Avx2);
   }
   if (__builtin_cpu_supports("ssse3")) {
+    ASSERT_NE(FindKernel("ssse3"), nullptr);
     EXPECT_EQ(FindKernel("ssse3")->utf8_strip, &StripUtf8Ssse3);
   }
 #endif
 #if defined(QUELBIX_HAVE_NEON_KERNELS)
-  if (FindKernel("neon")) {
+  if ((::getauxval(AT_HWCAP) & HWCAP_ASIMD) != 0) {
+    ASSERT_NE(FindKernel("neon"), nullptr);
     EXPECT_EQ(FindKernel("neon")->utf8_strip, &StripUtf8Neon);
   }
 #endif
