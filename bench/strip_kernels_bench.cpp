@@ -23,19 +23,35 @@ std::size_t Next(std::size_t offset, std::size_t n, std::size_t size) {
   return window == 0 ? 0 : (offset + n) % window;
 }
 
-// Separate buffers: the kernel alone.
-void Separate(benchmark::State& state, StripKernel kernel, const std::vector<std::uint8_t>* data) {
+// Separate buffers: the kernel alone. strip(in, n, out, table) returns what
+// the kernel does.
+template <typename Strip>
+void SeparateWith(benchmark::State& state, Strip strip, const std::vector<std::uint8_t>* data) {
   const std::size_t n = static_cast<std::size_t>(state.range(0));
   const CharTable table = DefaultSet();
   std::vector<std::uint8_t> out(n);
   std::size_t offset = 0;
   for (auto _ : state) {
     const std::uint8_t* in = data->data() + offset;
-    benchmark::DoNotOptimize(kernel(in, n, out.data(), table));
+    benchmark::DoNotOptimize(strip(in, n, out.data(), table));
     benchmark::ClobberMemory();
     offset = Next(offset, n, data->size());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(n));
+}
+
+void Separate(benchmark::State& state, StripKernel kernel, const std::vector<std::uint8_t>* data) {
+  SeparateWith(state, kernel, data);
+}
+
+// The UTF-8 strip of a block from the middle of a file (not at its end).
+void Utf8Separate(benchmark::State& state, Utf8StripKernel kernel, const std::vector<std::uint8_t>* data) {
+  SeparateWith(
+      state,
+      [kernel](const std::uint8_t* in, std::size_t n, std::uint8_t* out, const CharTable& table) {
+        return kernel(in, n, out, table, false).kept;
+      },
+      data);
 }
 
 // In place, as the strip calls it: the block is refilled first (memcpy
@@ -63,6 +79,35 @@ const std::vector<std::uint8_t>& RandomData() {
   return data;
 }
 
+// UTF-8 text with 10% of its characters non-ASCII, and ASCII text.
+const std::vector<std::uint8_t>& Utf8TextData() {
+  static const std::vector<std::uint8_t> data = testing::Utf8Text(4u << 20, 10, 3);
+  return data;
+}
+const std::vector<std::uint8_t>& AsciiTextData() {
+  static const std::vector<std::uint8_t> data = testing::Utf8Text(4u << 20, 0, 4);
+  return data;
+}
+
+// The UTF-8 strip beside the byte strip of each kernel, on the same data and
+// block sizes: compare the two rows of a kernel as a ratio.
+void RegisterUtf8() {
+  const std::pair<const char*, const std::vector<std::uint8_t>*> sets[] = {
+      {"utf8_text_10pct", &Utf8TextData()}, {"random", &RandomData()}, {"ascii_text", &AsciiTextData()}};
+  for (const auto& [label, data] : sets) {
+    for (const KernelInfo& info : SupportedKernels()) {
+      std::string row = "side_by_side/";
+      row.append(label).append("/").append(info.name);
+      auto* bytes = benchmark::RegisterBenchmark((row + "/bytes").c_str(), Separate, info.strip, data);
+      auto* utf8 = benchmark::RegisterBenchmark((row + "/utf8").c_str(), Utf8Separate, info.utf8_strip, data);
+      for (std::int64_t size : {4096, 256 << 10}) {
+        bytes->Arg(size);
+        utf8->Arg(size);
+      }
+    }
+  }
+}
+
 void Register() {
   const std::vector<std::int64_t> sizes = {100, 4096, 64 << 10, 256 << 10, 1 << 20};
   for (const auto& [label, data] : {std::pair{"text", &TextData()}, std::pair{"random", &RandomData()}}) {
@@ -88,6 +133,7 @@ void Register() {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   quelbix::bench::Register();
+  quelbix::bench::RegisterUtf8();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

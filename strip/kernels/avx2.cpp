@@ -15,6 +15,7 @@
 #if defined(QUELBIX_HAVE_X86_KERNELS)
 #include <immintrin.h>
 
+#include "strip/kernels/avx2_compact.h"
 #include "strip/kernels/x86_shuffle_helpers.h"
 
 namespace quelbix {
@@ -50,22 +51,7 @@ QUELBIX_TARGET_AVX2 std::uint32_t Classify(const Classifier& c, __m256i x) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(row, bit), bit)));
 }
 
-QUELBIX_TARGET_AVX2 std::size_t Count(std::uint32_t bits) { return static_cast<std::size_t>(_mm_popcnt_u32(bits)); }
-
-// Writes the kept bytes of x (mask: 32 bits) at out; returns how many. The
-// stores stay below out + 32.
-QUELBIX_TARGET_AVX2 std::size_t Compact32(__m256i x, std::uint32_t mask, std::uint8_t* out) {
-  // Each 128-bit lane packed on its own, one 8-byte group to each half.
-  const __m128i low =
-      _mm_shuffle_epi8(_mm256_castsi256_si128(x), strip_x86::LaneShuffle(mask & 0xff, (mask >> 8) & 0xff));
-  const __m128i high =
-      _mm_shuffle_epi8(_mm256_extracti128_si256(x, 1), strip_x86::LaneShuffle((mask >> 16) & 0xff, mask >> 24));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
-  _mm_storeh_pi(reinterpret_cast<__m64*>(out + Count(mask & 0xff)), _mm_castsi128_ps(low));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + Count(mask & 0xffff)), high);
-  _mm_storeh_pi(reinterpret_cast<__m64*>(out + Count(mask & 0xffffff)), _mm_castsi128_ps(high));
-  return Count(mask);
-}
+using strip_x86::Compact32;
 
 constexpr std::size_t kGroupsPerRun = 8;
 constexpr std::size_t kRunBytes = kGroupsPerRun * 32;

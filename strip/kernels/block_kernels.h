@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "settings/char_table.h"
+#include "strip/kernels/utf8_kernels.h"
 
 namespace quelbix {
 
@@ -66,12 +67,15 @@ std::size_t CountNotAllowedNeon(const std::uint8_t* in, std::size_t n, const Cha
 
 // One kernel built into the program: its name (as QUELBIX_KERNEL spells it),
 // the target string its code is compiled for (empty: any CPU), and its code
-// for the strip and for --check.
+// for the strip and for --check, by byte value and in UTF-8 mode
+// (utf8_kernels.h).
 struct KernelInfo {
   std::string_view name;
   std::string_view target;
   StripKernel strip;
   CountKernel count;
+  Utf8StripKernel utf8_strip;
+  Utf8CountKernel utf8_count;
 };
 
 }  // namespace quelbix

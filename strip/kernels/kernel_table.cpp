@@ -15,16 +15,19 @@ namespace quelbix {
 namespace {
 
 // The kernels built into the program, slowest first. Adding one is one row:
-// its target string decides on which CPUs its strip and its count run.
+// its target string decides on which CPUs its strip and its count run. In
+// the UTF-8 mode, AVX-512 takes AVX2's kernels: every CPU with AVX-512 has
+// AVX2.
 constexpr KernelInfo kBuiltKernels[] = {
-    {"scalar", "", &StripBlockScalar, &CountNotAllowedScalar},
+    {"scalar", "", &StripBlockScalar, &CountNotAllowedScalar, &StripUtf8Scalar, &CountUtf8Scalar},
 #if defined(QUELBIX_HAVE_X86_KERNELS)
-    {"ssse3", QUELBIX_SSSE3_TARGET, &StripBlockSsse3, &CountNotAllowedSsse3},
-    {"avx2", QUELBIX_AVX2_TARGET, &StripBlockAvx2, &CountNotAllowedAvx2},
-    {"avx512vbmi2", QUELBIX_AVX512VBMI2_TARGET, &StripBlockAvx512Vbmi2, &CountNotAllowedAvx512Vbmi2},
+    {"ssse3", QUELBIX_SSSE3_TARGET, &StripBlockSsse3, &CountNotAllowedSsse3, &StripUtf8Ssse3, &CountUtf8Ssse3},
+    {"avx2", QUELBIX_AVX2_TARGET, &StripBlockAvx2, &CountNotAllowedAvx2, &StripUtf8Avx2, &CountUtf8Avx2},
+    {"avx512vbmi2", QUELBIX_AVX512VBMI2_TARGET, &StripBlockAvx512Vbmi2, &CountNotAllowedAvx512Vbmi2, &StripUtf8Avx2,
+     &CountUtf8Avx2},
 #endif
 #if defined(QUELBIX_HAVE_NEON_KERNELS)
-    {"neon", QUELBIX_NEON_TARGET, &StripBlockNeon, &CountNotAllowedNeon},
+    {"neon", QUELBIX_NEON_TARGET, &StripBlockNeon, &CountNotAllowedNeon, &StripUtf8Neon, &CountUtf8Neon},
 #endif
 };
 

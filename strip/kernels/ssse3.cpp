@@ -9,6 +9,7 @@
 #if defined(QUELBIX_HAVE_X86_KERNELS)
 #include <immintrin.h>
 
+#include "strip/kernels/ssse3_compact.h"
 #include "strip/kernels/x86_shuffle_helpers.h"
 
 namespace quelbix {
@@ -47,17 +48,7 @@ QUELBIX_TARGET_SSSE3 unsigned Classify(const Classifier& c, __m128i x) {
   return static_cast<unsigned>(_mm_movemask_epi8(AllowedLanes(c, x)));
 }
 
-// Writes the kept bytes of x (mask: 16 bits) at out; returns how many. The
-// two stores stay below out + 16.
-QUELBIX_TARGET_SSSE3 std::size_t Compact16(__m128i x, unsigned mask, std::uint8_t* out) {
-  const unsigned m0 = mask & 0xff;
-  const unsigned m1 = mask >> 8;
-  const __m128i packed = _mm_shuffle_epi8(x, strip_x86::LaneShuffle(m0, m1));
-  const std::size_t k0 = kCompact.count[m0];
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
-  _mm_storeh_pi(reinterpret_cast<__m64*>(out + k0), _mm_castsi128_ps(packed));
-  return k0 + kCompact.count[m1];
-}
+using strip_x86::Compact16;
 
 }  // namespace
 

@@ -34,7 +34,9 @@ std::size_t RecordingCount(const std::uint8_t* in, std::size_t n, const CharTabl
   return CountNotAllowedScalar(in, n, table);
 }
 
-constexpr KernelInfo kRecordingRow{"recording", "", &RecordingStrip, &RecordingCount};
+// The pass does not run the UTF-8 mode yet: the row takes the scalar one.
+constexpr KernelInfo kRecordingRow{"recording",     "", &RecordingStrip, &RecordingCount, &StripUtf8Scalar,
+                                   &CountUtf8Scalar};
 
 class KernelRowTest : public ::testing::Test {
  protected:

@@ -68,6 +68,63 @@ Bytes TextLike(std::size_t size, std::uint64_t seed) {
   return bytes;
 }
 
+namespace {
+
+// A code point of 2, 3 or 4 bytes in UTF-8, not C1 and not a surrogate.
+std::uint32_t NonAsciiCodePoint(Rng& rng) {
+  const std::uint64_t r = rng.Next();
+  const std::uint64_t kind = r % 10;
+  const std::uint64_t above = r >> 8;
+  if (kind < 5) return static_cast<std::uint32_t>(0xA0 + above % (0x800 - 0xA0));
+  if (kind < 9) {
+    const auto cp = static_cast<std::uint32_t>(0x800 + above % (0x10000 - 0x800 - 0x800));
+    return cp < 0xD800 ? cp : cp + 0x800;
+  }
+  return static_cast<std::uint32_t>(0x10000 + above % 0x100000);
+}
+
+void PutUtf8(Bytes& bytes, std::uint32_t cp) {
+  if (cp < 0x800) {
+    bytes.push_back(static_cast<std::uint8_t>(0xC0 | cp >> 6));
+  } else if (cp < 0x10000) {
+    bytes.push_back(static_cast<std::uint8_t>(0xE0 | cp >> 12));
+    bytes.push_back(static_cast<std::uint8_t>(0x80 | (cp >> 6 & 0x3F)));
+  } else {
+    bytes.push_back(static_cast<std::uint8_t>(0xF0 | cp >> 18));
+    bytes.push_back(static_cast<std::uint8_t>(0x80 | (cp >> 12 & 0x3F)));
+    bytes.push_back(static_cast<std::uint8_t>(0x80 | (cp >> 6 & 0x3F)));
+  }
+  bytes.push_back(static_cast<std::uint8_t>(0x80 | (cp & 0x3F)));
+}
+
+}  // namespace
+
+Bytes Utf8Text(std::size_t size, unsigned percent_non_ascii, std::uint64_t seed) {
+  Rng rng{seed * 0x9E3779B97F4A7C15ull + 7};
+  Bytes bytes;
+  bytes.reserve(size + 4);
+  std::size_t column = 0;
+  const auto put = [&](char c) {
+    if (rng.Next() % 100 < percent_non_ascii)
+      PutUtf8(bytes, NonAsciiCodePoint(rng));
+    else
+      bytes.push_back(static_cast<std::uint8_t>(c));
+  };
+  while (bytes.size() < size) {
+    const char* word = kWords[rng.Next() % (sizeof kWords / sizeof *kWords)];
+    for (const char* c = word; *c; ++c) put(*c);
+    column += std::strlen(word) + 1;
+    if (column > 72) {
+      bytes.push_back('\n');
+      column = 0;
+    } else {
+      put(' ');
+    }
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
 Bytes LettersDropping(std::size_t size, std::size_t every, std::uint32_t seed) {
   Bytes text = RandomBytes(size, seed);
   for (std::uint8_t& byte : text) byte = static_cast<std::uint8_t>('a' + byte % 26);

@@ -15,6 +15,13 @@ namespace quelbix::testing {
 // control byte, which the default set drops: about 2% of the bytes go.
 Bytes TextLike(std::size_t size, std::uint64_t seed);
 
+// UTF-8 text: words with spaces and line breaks, where each character is at
+// random, with the given chance in percent, one of 2 bytes (half of them), 3
+// bytes (two in five) or 4 (one in ten). All of it well-formed but perhaps
+// the last character, which the size may cut short; no controls but line
+// feeds, no C1 controls. 0 percent: plain ASCII text.
+Bytes Utf8Text(std::size_t size, unsigned percent_non_ascii, std::uint64_t seed);
+
 // Letters with one byte in every `every` that the default set drops (0x01):
 // 25 for text with 4% dropped, 1000 for a nearly clean file.
 Bytes LettersDropping(std::size_t size, std::size_t every, std::uint32_t seed);
