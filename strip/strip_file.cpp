@@ -67,6 +67,16 @@ int OpenForStrip(const char* path, const platform::StopRequest* stop, platform::
   return error;
 }
 
+// FF FE or FE FF (UTF-16), FF FE 00 00 or 00 00 FE FF (UTF-32).
+bool StartsWithWideTextMark(const platform::PosixFile& file) {
+  std::uint8_t start[4] = {1, 1, 1, 1};
+  const platform::IoResult got = file.ReadAt(start, sizeof start, 0);
+  if (!got.ok() || got.bytes < 2) return false;
+  const bool utf16 = (start[0] == 0xFF && start[1] == 0xFE) || (start[0] == 0xFE && start[1] == 0xFF);
+  const bool utf32_big = got.bytes == 4 && start[0] == 0 && start[1] == 0 && start[2] == 0xFE && start[3] == 0xFF;
+  return utf16 || utf32_big;
+}
+
 std::string CannotStrip(const char* path, const std::string& why) {
   return "cannot strip " + platform::QuoteName(path) + ": " + why;
 }
@@ -156,6 +166,10 @@ StripOutcome StripFile(const char* path, const CharTable& table, const StripOpti
   std::string dropped_record;
   const StripOutcome earlier = FinishInterrupted(path, target, options, dropped_record);
   if (earlier.status != StripStatus::kStripped) return earlier;
+  // Stripped as UTF-8, text in UTF-16 or UTF-32 would be destroyed.
+  if (options.utf8 && StartsWithWideTextMark(file))
+    return {StripStatus::kFailed,
+            platform::QuoteName(path) + " looks like UTF-16 (or UTF-32), not UTF-8; nothing was changed"};
   StripOutcome outcome = OutcomeOf(path, StripPass(target, table, options), target);
   const int close_error = file.Close();
   if (outcome.status == StripStatus::kStripped && close_error != 0)

@@ -27,6 +27,10 @@ struct StripOptions {
   explicit StripOptions(const KernelInfo& run_kernel) : kernel(run_kernel) {}
 
   const KernelInfo& kernel;
+  // The file is UTF-8 text: its well-formed characters are kept (but the C1
+  // controls), its ill-formed bytes dropped, and the set applies to bytes
+  // below 0x80 (strip/kernels/utf8_kernels.h).
+  bool utf8 = false;
   std::size_t block_size = kDefaultBlockSize;
   // Written-back every so many bytes as the pass goes, so that the sync
   // before the cut waits only for the tail.
@@ -39,7 +43,7 @@ struct StripOptions {
   // bytes a write reaches before the pass has read them, kept for the next
   // run until the progress record has moved past them. At least a block.
   std::uint64_t copy_area_bytes = 256 << 10;
-  // The same on a disk, where each new record costs two syncs: larger
+  // The same on a disk, where each new record costs a sync: larger
   // copies let a record cover more writes while the gap is small.
   std::uint64_t durable_copy_area_bytes = std::uint64_t{8} << 20;
   // Told how many bytes of data are left to move before a repair that moves

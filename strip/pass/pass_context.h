@@ -37,6 +37,11 @@ struct PassContext {
   std::size_t Strip(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const {
     return options.kernel.strip(in.data(), in.size(), out.data(), table);
   }
+  // The same for the whole of a file, in the run's mode.
+  std::size_t StripAll(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const {
+    if (options.utf8) return options.kernel.utf8_strip(in.data(), in.size(), out.data(), table, true).kept;
+    return Strip(in, out);
+  }
   // The end of the original: what lies beyond it is the pass's own copy.
   std::uint64_t end() const { return pre.size; }
   // Another program made the file shorter than the pass found it, length

@@ -7,6 +7,7 @@
 
 #include "strip/pass/pass_writes.h"
 #include "strip/pass/progress_reporter.h"
+#include "strip/pass/utf8_carry.h"
 #include "strip/reading/block_source.h"
 #include "strip/reading/hole_cursor.h"
 #include "strip/reading/moved_holes.h"
@@ -79,7 +80,10 @@ bool MoveRestDown(const PassContext& pass) {
       case Piece::Kind::kShort: pass.NoteCutByAnother(piece.end()); return false;
       case Piece::Kind::kData: break;
     }
-    const std::span<const std::uint8_t> block = piece.data;
+    // In UTF-8 mode each block moved ends between characters, so that a stop
+    // after it never parts one from its end by the gap's filler.
+    const std::size_t whole = pass.options.utf8 ? Utf8WholeLength(piece.data) : piece.data.size();
+    const std::span<const std::uint8_t> block = piece.data.first(whole > 0 ? whole : piece.data.size());
     if (const int error = pass.pre.reservation.Before(pass.target, to, to + block.size(), from + block.size())) {
       RecordRepairFailure(pass.report, "reserve", error);
       return false;
@@ -128,14 +132,16 @@ bool FillGap(const PassContext& pass) {
   if (begin == end) return CutCopyAreas(pass);
   pass.report.changed = true;
   const auto dropped = std::find(pass.table.begin(), pass.table.end(), 0);
-  // Nothing is ever dropped with such a table, so no gap can arise.
-  if (dropped == pass.table.end()) return true;
+  // Nothing is ever dropped with such a table, so no gap can arise; in
+  // UTF-8 mode 0xFF, which never starts, ends or completes a character, is.
+  if (dropped == pass.table.end() && !pass.options.utf8) return true;
   // The gap holds nothing the record needs once the record stands at its end.
   if (!Covered(pass, end, begin, end)) {
     layout.gap = GapState::kStale;
     return false;
   }
-  const auto filler = static_cast<std::uint8_t>(dropped - pass.table.begin());
+  const auto filler = pass.options.utf8 && pass.table[0] != 0 ? std::uint8_t{0xFF}
+                                                              : static_cast<std::uint8_t>(dropped - pass.table.begin());
   const platform::IoResult put = filler == 0 ? ZeroRange(pass.target, pass.buffer, begin, end - begin)
                                              : WriteRepeated(pass.target, pass.buffer, filler, begin, end - begin);
   if (!put.ok()) {

@@ -3,6 +3,7 @@
 #include "strip/pass/strip_pass.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "strip/pass/preflight.h"
 #include "strip/pass/progress_reporter.h"
 #include "strip/pass/repair.h"
+#include "strip/pass/utf8_carry.h"
 #include "strip/reading/block_source.h"
 #include "strip/reading/moved_holes.h"
 #include "strip/reading/read_ahead.h"
@@ -91,7 +93,8 @@ bool PassHole(const PassContext& pass, const ByteRange& hole) {
 // Where NUL is kept, the short holes the block was read with, before its
 // kept bytes are written over any of it.
 MovedHoles HolesReadWith(const PassContext& pass, std::span<const std::uint8_t> block, const ByteRange& carried) {
-  if (pass.table[0] == 0 || !pass.pre.holes.any()) return {};
+  // In UTF-8 mode the zeros of a short hole stay written where they land.
+  if (pass.table[0] == 0 || !pass.pre.holes.any() || pass.options.utf8) return {};
   const FileLayout& at = pass.report.layout;
   const auto kept = [&pass](const std::uint8_t* bytes, std::size_t n) {
     return n - pass.options.kernel.count(bytes, n, pass.table);
@@ -105,17 +108,43 @@ std::size_t CopyKept(std::span<const std::uint8_t> made, std::span<std::uint8_t>
   return made.size();
 }
 
-// Writes a block's kept bytes behind the read position.
-bool PutKept(const PassContext& pass, std::span<const std::uint8_t> block, std::span<const std::uint8_t> kept) {
+// What a step of the pass read: its input from the read position on (in
+// UTF-8 mode the carried start of a character, then the block's bytes),
+// and where the block it read ends.
+struct StepInput {
+  std::span<const std::uint8_t> carried;
+  std::span<const std::uint8_t> block;
+  std::uint64_t read_end;
+};
+
+// Where a write that put down only written of a step's kept bytes leaves the
+// layout: the stripped part ends after them (in UTF-8 mode, after the last
+// whole character among them), and the input after the units they came from.
+void AdvanceByPartOfStep(const PassContext& pass, const StepInput& input, std::size_t written) {
+  FileLayout& at = pass.report.layout;
+  if (!pass.options.utf8) {
+    at.stripped_end += written;
+    at.next_to_read += OffsetOfAllowed(input.block.data(), input.block.size(), pass.table, written);
+    return;
+  }
+  std::vector<std::uint8_t> whole(input.carried.begin(), input.carried.end());
+  whole.insert(whole.end(), input.block.begin(), input.block.end());
+  const WholeUnits units = WholeUnitsWritten(whole, pass.table, written);
+  at.stripped_end += units.kept;
+  at.next_to_read += units.input;
+}
+
+// Writes a step's kept bytes behind the read position.
+bool PutKept(const PassContext& pass, const StepInput& input, std::span<const std::uint8_t> kept) {
   FileLayout& at = pass.report.layout;
   // Another program may have cut the file since the block was read: a write
   // (or the record's copy) would then make it grow back.
-  if (const platform::Position size = pass.target.Size(); size.ok() && size.value < at.next_to_read + block.size()) {
+  if (const platform::Position size = pass.target.Size(); size.ok() && size.value < input.read_end) {
     pass.NoteCutByAnother(size.value);
     return false;
   }
-  if (const int error = pass.pre.reservation.Before(pass.target, at.stripped_end, at.stripped_end + kept.size(),
-                                                    at.next_to_read + block.size())) {
+  if (const int error =
+          pass.pre.reservation.Before(pass.target, at.stripped_end, at.stripped_end + kept.size(), input.read_end)) {
     Fail(pass.report, "reserve", error);
     return false;
   }
@@ -135,9 +164,37 @@ bool PutKept(const PassContext& pass, std::span<const std::uint8_t> block, std::
   // The bytes that made it are the stripped start of this block; the block
   // is untouched from its next allowed byte on.
   FailOrStop(pass, "write", put.error);
-  at.stripped_end += put.bytes;
-  at.next_to_read += OffsetOfAllowed(block.data(), block.size(), pass.table, put.bytes);
+  AdvanceByPartOfStep(pass, input, put.bytes);
   return false;
+}
+
+// What a step of the pass took in, from the read position on, and kept.
+struct Step {
+  std::size_t input;
+  std::size_t kept;
+};
+
+std::array<std::uint8_t, 4> CarriedBytes(const Utf8Carry& carry) {
+  std::array<std::uint8_t, 4> bytes{};
+  std::copy(carry.bytes().begin(), carry.bytes().end(), bytes.begin());
+  return bytes;
+}
+
+// A data piece in UTF-8 mode: the carried start of a character ended with
+// the piece's first bytes, then the kernel on the rest, which may hold back
+// the start of a character the piece ends inside for the next step. The
+// input counts the carried bytes, which lie at the read position.
+Step StripUtf8Step(const PassContext& pass, const Piece& piece, Utf8Carry& carry, std::span<std::uint8_t> out) {
+  const bool at_end = piece.end() == pass.end();
+  const std::size_t carried = carry.size();
+  Utf8Carry::Finished seam{0, 0};
+  if (carried > 0) seam = carry.Finish(piece.data, out.data(), at_end);
+  if (carry.size() > 0) return {0, 0};  // all of a short piece carried on
+  const std::span<const std::uint8_t> rest = piece.data.subspan(seam.used);
+  const Utf8Stripped stripped =
+      pass.options.kernel.utf8_strip(rest.data(), rest.size(), out.data() + seam.kept, pass.table, at_end);
+  carry.Hold(rest.subspan(stripped.consumed));
+  return {carried + seam.used + stripped.consumed, seam.kept + stripped.kept};
 }
 
 // The blocks of the pass, front to back, from where the layout stands.
@@ -152,7 +209,10 @@ bool StripBlocks(const PassContext& pass, BlockSource& source, std::span<std::ui
   std::uint64_t look_for_held_at = at.next_to_read;
   // Where the zeros of a short hole at the end of the block before landed.
   ByteRange hole_reaching_end{0, 0};
-  while (at.next_to_read < pass.end()) {
+  // UTF-8: the start of a character the block before ended inside, still in
+  // the file from next_to_read on.
+  Utf8Carry carry;
+  while (at.next_to_read + carry.size() < pass.end()) {
     const bool look_for_held = at.next_to_read >= look_for_held_at;
     if (look_for_held) look_for_held_at = at.next_to_read + pass.buffer.size();
     if (look_for_held ? pass.StopRequested() : pass.StopRequestedAlready()) {
@@ -160,35 +220,44 @@ bool StripBlocks(const PassContext& pass, BlockSource& source, std::span<std::ui
       return false;
     }
     progress.Reached(at.next_to_read);
-    const Piece& piece = source.PieceAt(at.next_to_read);
+    const Piece& piece = source.PieceAt(at.next_to_read + carry.size());
     switch (piece.kind) {
       case Piece::Kind::kHole:
         hole_reaching_end = {0, 0};
+        // A hole ends the character it follows before its time.
+        at.next_to_read += carry.size();
+        carry.Drop();
         if (!PassHole(pass, piece.hole)) return false;
         continue;
       case Piece::Kind::kFailed: FailOrStop(pass, "read", piece.error); return false;
       case Piece::Kind::kShort: pass.NoteCutByAnother(piece.end()); return false;
       case Piece::Kind::kData: break;
     }
-    const std::span<const std::uint8_t> block = piece.data;
     // The kept bytes lie aligned as the write position is: a copy that is
     // not aligned alike runs several times slower in the kernel.
-    const std::span<std::uint8_t> out = kept.subspan(platform::WriteStart(at.stripped_end), block.size());
-    const std::size_t count = piece.kept ? CopyKept(*piece.kept, out) : pass.Strip(block, out);
+    const std::span<std::uint8_t> out = kept.subspan(platform::WriteStart(at.stripped_end), piece.data.size() + 4);
+    const std::array<std::uint8_t, 4> carried_bytes = CarriedBytes(carry);
+    const std::size_t carried = carry.size();
+    const Step step = pass.options.utf8 ? StripUtf8Step(pass, piece, carry, out)
+                                        : Step{piece.data.size(),
+                                               piece.kept ? CopyKept(*piece.kept, out) : pass.Strip(piece.data, out)};
+    const std::size_t count = step.kept;
+    const StepInput input{std::span(carried_bytes).first(carried),
+                          piece.data.first(std::max(step.input, carried) - carried), piece.end()};
     pass.journal.WillWrite(at.stripped_end, out.first(count));
     // Until something has been dropped, a fully kept block already stands
     // where it belongs.
-    const bool in_place = at.stripped_end == at.next_to_read && count == block.size();
+    const bool in_place = at.stripped_end == at.next_to_read && count == step.input;
     const ByteRange hole_from_before = std::exchange(hole_reaching_end, ByteRange{0, 0});
     if (count > 0 && !in_place) {
-      const MovedHoles moved = HolesReadWith(pass, block, hole_from_before);
-      if (!PutKept(pass, block, out.first(count))) return false;
+      const MovedHoles moved = HolesReadWith(pass, piece.data, hole_from_before);
+      if (!PutKept(pass, input, out.first(count))) return false;
       PunchMovedHoles(pass.target, moved, pass.pre.hole_block);
       hole_reaching_end = moved.reaching_end;
       writeback.WroteUpTo(at.stripped_end + count);
     }
     pass.journal.Wrote(at.stripped_end, out.first(count));
-    at.next_to_read += block.size();
+    at.next_to_read += step.input;
     at.stripped_end += count;
   }
   return true;
@@ -201,7 +270,7 @@ bool StripBlocks(const PassContext& pass, BlockSource& source, std::span<std::ui
 // the same help made it slower.
 ReadAhead::Filter ReaderFilter(const PassContext& pass) {
   const StripKernel kernel = pass.options.kernel.strip;
-  return {kernel == &StripBlockScalar ? kernel : nullptr, &pass.table};
+  return {kernel == &StripBlockScalar && !pass.options.utf8 ? kernel : nullptr, &pass.table};
 }
 
 // Reads ahead on a second thread where the file has more than one block to
@@ -265,7 +334,8 @@ bool FinishPass(const PassContext& pass) {
 void RunPass(const PassContext& pass) {
   // The block stays as read beside its kept bytes: a write that fails half
   // way needs it to tell which of its bytes are still in place.
-  const platform::IoBuffer kept(pass.buffer.size() + platform::kCopyAlignment);
+  // UTF-8: room for a character carried in from the block before, too.
+  const platform::IoBuffer kept(pass.buffer.size() + platform::kCopyAlignment + 4);
   // The reader, if any, has stopped before the cut or the repair.
   if (!StripBlocksReadingAhead(pass, kept.span()) || !FinishPass(pass)) RepairAfterStop(pass);
   // Also a signal that came during the repair is named.
@@ -330,7 +400,7 @@ bool StripSmallFile(const PassContext& pass) {
   const platform::IoResult got = pass.target.ReadAt(pass.buffer.data(), pass.pre.size, 0);
   if (!got.ok() || got.bytes != pass.pre.size) return false;
   std::vector<std::uint8_t> kept(got.bytes);
-  const std::size_t count = pass.Strip(pass.buffer.first(got.bytes), kept);
+  const std::size_t count = pass.StripAll(pass.buffer.first(got.bytes), kept);
   if (count > kInlineCopyBytes) return false;
   FileLayout& at = pass.report.layout;
   at = {.stripped_end = count, .next_to_read = got.bytes, .length = got.bytes};
@@ -361,6 +431,7 @@ PassReport StripPass(StripTarget& target, const CharTable& table, const StripOpt
   const std::size_t size = BlockSize(options, pre);
   const platform::IoBuffer block(size);
   StripJournal journal(target, table, pre.size, pre.copy_area_bytes, pre.durable);
+  if (options.utf8) journal.StripUtf8();
   const PassContext pass{target, table, options, pre, block.span(), journal, report};
   if (!StripSmallFile(pass)) RunPass(pass);
   return report;
@@ -386,7 +457,10 @@ PassReport ResumePass(StripTarget& target, const StripRecord& record, const Stri
   const std::size_t size = BlockSize(options, pre);
   const platform::IoBuffer block(size);
   StripJournal journal(target, table, pre.size, pre.copy_area_bytes, pre.durable);
-  const PassContext pass{target, table, options, pre, block.span(), journal, report};
+  // The strip goes on in the mode it began in.
+  StripOptions resumed = options;
+  resumed.utf8 = record.mode == kUtf8Mode;
+  const PassContext pass{target, table, resumed, pre, block.span(), journal, report};
   if (appended) journal.KeepAppended(appended->begin, appended->end);
   if (const int error = journal.Resume(record, std::move(prefix))) {
     Fail(report, journal.failed_call(), error);

@@ -87,7 +87,7 @@ std::array<std::uint8_t, kRecordSlotBytes> EncodeSlot(const StripRecord& record)
                (record.areas_made ? kAreasMade : 0) | (record.copy_vouched ? kCopyVouched : 0) |
                (record.areas_exist ? kAreasExist : 0),
            4);
-  out.Word(kByteSetMode, 4);
+  out.Word(record.mode, 4);
   out.Word(record.beyond_length, 4);
   out.Word(record.sequence);
   out.Word(record.original_length);
@@ -129,7 +129,8 @@ bool ReadFormat1(SlotReader& in, StripRecord& record) {
 }
 
 bool ReadFormat2(SlotReader& in, StripRecord& record) {
-  if (in.Word(4) != kByteSetMode) return false;
+  record.mode = static_cast<std::uint32_t>(in.Word(4));
+  if (record.mode != kByteSetMode && record.mode != kUtf8Mode) return false;
   record.beyond_length = in.Word(4);
   ReadFormat1(in, record);
   record.prefix_hash = in.Word();

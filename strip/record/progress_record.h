@@ -42,9 +42,11 @@ inline constexpr std::size_t kInlineCopyBytes = 208;
 inline constexpr std::uint64_t kBeyondBytes = 4096;
 // copy_at of a copy the slot holds itself.
 inline constexpr std::uint64_t kCopyInRecord = ~std::uint64_t{0};
-// The format written now; the strip's mode (the byte set) is its own field.
+// The format written now; the strip's mode is its own field: bytes by the
+// set, or UTF-8 text (strip/kernels/utf8_kernels.h).
 inline constexpr std::uint32_t kRecordFormat = 2;
 inline constexpr std::uint32_t kByteSetMode = 1;
+inline constexpr std::uint32_t kUtf8Mode = 2;
 
 enum class RecordStage : std::uint32_t {
   kStripping = 1,   // the pass drops what the table does not allow
@@ -53,6 +55,7 @@ enum class RecordStage : std::uint32_t {
 
 struct StripRecord {
   RecordStage stage = RecordStage::kStripping;
+  std::uint32_t mode = kByteSetMode;
   std::uint64_t sequence = 0;
   std::uint64_t original_length = 0;
   // The two copy areas lie at the original's end, at [original_length,

@@ -37,6 +37,7 @@ int StripJournal::Fail(const char* call, int error) {
 
 int StripJournal::Resume(const StripRecord& record, PrefixHash prefix) {
   record_ = record;
+  mode_ = record.mode;
   image_.Put(record);
   active_ = true;
   stage_ = record.stage;
@@ -189,6 +190,7 @@ int StripJournal::Cover(std::uint64_t read_at, std::uint64_t write_at, std::uint
 int StripJournal::MoveUp(std::uint64_t read_at, std::uint64_t write_at, std::uint64_t write_end) {
   StripRecord next;
   next.stage = stage_;
+  next.mode = mode_;
   next.original_length = original_length_;
   next.copy_area_bytes = copy_area_bytes_;
   next.read_at = read_at;
@@ -226,6 +228,7 @@ int StripJournal::Finish(std::uint64_t length) {
 int StripJournal::HandOverAppended(std::uint64_t length) {
   StripRecord next;
   next.stage = RecordStage::kMovingRest;
+  next.mode = mode_;
   next.original_length = appended_->end;
   next.copy_area_bytes = std::min(copy_area_bytes_, appended_->size());
   next.read_at = appended_->begin;
@@ -240,6 +243,7 @@ int StripJournal::HandOverAppended(std::uint64_t length) {
 int StripJournal::HoldWholeResult(std::span<const std::uint8_t> result) {
   StripRecord whole;
   whole.stage = RecordStage::kStripping;
+  whole.mode = mode_;
   whole.original_length = original_length_;
   whole.read_at = original_length_;
   whole.write_at = result.size();

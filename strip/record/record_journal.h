@@ -33,6 +33,9 @@ class StripJournal {
   StripJournal(StripTarget& target, const CharTable& table, std::uint64_t original_length,
                std::uint64_t copy_area_bytes, bool durable);
 
+  // The strip reads the file as UTF-8 text; its records say so.
+  void StripUtf8() { mode_ = kUtf8Mode; }
+
   // Takes up an interrupted strip's record, whose stripped part prefix has
   // hashed (the check that the record fits the file): puts its copy back,
   // so that the original's bytes from its read position on are all in the
@@ -103,6 +106,7 @@ class StripJournal {
   const std::uint64_t copy_area_bytes_;
   const bool durable_;
   RecordStage stage_ = RecordStage::kStripping;
+  std::uint32_t mode_ = kByteSetMode;
   bool active_ = false;
   bool used_copy_area_ = false;
   bool record_failed_ = false;
