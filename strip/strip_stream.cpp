@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/io_buffer.h"
@@ -32,6 +33,33 @@ int WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 }
 
 }  // namespace
+
+StreamReport StripUtf8Stream(int in_fd, int out_fd, const CharTable& table, Utf8StripKernel kernel) {
+  StreamReport report;
+  const platform::IoBuffer buffer(kStreamBlock);
+  std::uint8_t* const block = buffer.data();
+  std::size_t held = 0;
+  for (;;) {
+    const ssize_t got = ReadSome(in_fd, block + held, kStreamBlock - held);
+    if (got < 0) {
+      report.failed_call = "read";
+      report.error = errno;
+      return report;
+    }
+    report.read_bytes += static_cast<std::uint64_t>(got);
+    const std::size_t n = held + static_cast<std::size_t>(got);
+    const Utf8Stripped stripped = kernel(block, n, block, table, got == 0);
+    if (const int error = WriteAll(out_fd, block, stripped.kept)) {
+      report.failed_call = "write";
+      report.error = error;
+      return report;
+    }
+    report.written_bytes += stripped.kept;
+    if (got == 0) return report;
+    held = n - stripped.consumed;
+    std::copy(block + stripped.consumed, block + n, block);
+  }
+}
 
 StreamReport StripStream(int in_fd, int out_fd, const CharTable& table, StripKernel kernel) {
   StreamReport report;

@@ -27,4 +27,8 @@ inline constexpr std::size_t kStreamBlock = 128 << 10;
 // compacted in place by kernel. Stops at the first failed read or write.
 StreamReport StripStream(int in_fd, int out_fd, const CharTable& table, StripKernel kernel);
 
+// The same for UTF-8 text: a character that a block ends inside is carried
+// to the front of the next; the end of the stream ends the last one.
+StreamReport StripUtf8Stream(int in_fd, int out_fd, const CharTable& table, Utf8StripKernel kernel);
+
 }  // namespace quelbix
