@@ -15,8 +15,11 @@ namespace quelbix {
 struct CheckReport {
   int error = 0;                   // the errno that stopped the read, or 0
   std::uint64_t size = 0;          // bytes read, a hole's zeros included
-  std::uint64_t not_allowed = 0;   // of them, bytes whose entry is 0
+  std::uint64_t not_allowed = 0;   // of them, bytes whose entry is 0 (UTF-8: characters the strip drops)
   std::uint64_t first_offset = 0;  // the first of those, when there is one
+  // UTF-8: the ill-formed units (maximal subparts), and the first one's offset.
+  std::uint64_t ill_formed = 0;
+  std::uint64_t first_ill_formed = 0;
   // An interrupted strip's progress record is on the file: its bytes are not
   // read, since the file is only half of what the strip left.
   bool strip_pending = false;
@@ -37,6 +40,7 @@ inline constexpr const char* kStandardInput = "-";
 // with kernel's count function: a regular file by offset, standard input
 // ("-") and a FIFO as the streams they are. A regular file's holes, where
 // the file system tells them, count as the zeros they read as, unread.
-CheckReport CheckFile(const char* path, const CharTable& table, const KernelInfo& kernel);
+// utf8: the file is read as UTF-8 text (strip/kernels/utf8_kernels.h).
+CheckReport CheckFile(const char* path, const CharTable& table, const KernelInfo& kernel, bool utf8 = false);
 
 }  // namespace quelbix
