@@ -10,6 +10,7 @@
 #include "app/exit_status.h"
 #include "app/flush_stdout.h"
 #include "app/instance_start.h"
+#include "app/kept_set.h"
 #include "app/messages.h"
 #include "app/run_kernel.h"
 #include "platform/error_text.h"
@@ -33,16 +34,29 @@ void PrintName(const std::string& file, bool null_names) {
   std::putchar(null_names ? '\0' : '\n');
 }
 
+// "N ill-formed sequences, the first at offset X; M characters not
+// allowed, the first at offset Y", leaving out a kind with none.
+std::string Utf8Findings(const CheckReport& report) {
+  std::string text;
+  if (report.ill_formed > 0)
+    text = std::to_string(report.ill_formed) + " ill-formed sequences, the first at offset " +
+           std::to_string(report.first_ill_formed);
+  if (report.not_allowed > 0) {
+    if (!text.empty()) text += "; ";
+    text += std::to_string(report.not_allowed);
+    text += " characters not allowed, the first at offset ";
+    text += std::to_string(report.first_offset);
+  }
+  return text;
+}
+
 // The set in force, or that of --keep; none when it cannot be had (said).
 std::optional<CharTable> CheckedSet(const CommandLine& line, int& status) {
   status = kCheckTrouble;
   if (line.keep) {
-    std::string error;
-    const std::optional<ByteSet> values = ParseByteList(*line.keep, error);
-    if (values) return TableOf(*values);
-    std::fputs(UsageMessageText("bad LIST for '--keep': " + error).c_str(), stderr);
-    status = kExitUsage;
-    return std::nullopt;
+    std::optional<CharTable> kept = KeptSet(*line.keep, line.utf8);
+    if (!kept) status = kExitUsage;
+    return kept;
   }
   const std::optional<InstanceLock> lock = StartInstance(WaitBoundOf(line.wait_seconds));
   if (!lock) {
@@ -68,7 +82,7 @@ int RunCheck(const CommandLine& line) {
   const CharTable& table = *set;
   status = kCheckClean;
   for (const std::string& file : line.files) {
-    const CheckReport report = CheckFile(file.c_str(), table, *kernel);
+    const CheckReport report = CheckFile(file.c_str(), table, *kernel, line.utf8);
     const std::string name = platform::QuoteName(file);
     if (report.error != 0 || report.not_regular) {
       std::fflush(stdout);
@@ -77,7 +91,7 @@ int RunCheck(const CommandLine& line) {
       status = kCheckTrouble;
       continue;
     }
-    if (!report.strip_pending && report.not_allowed == 0) continue;
+    if (!report.strip_pending && report.not_allowed == 0 && report.ill_formed == 0) continue;
     if (status == kCheckClean) status = kCheckFound;
     if (line.names_only) {
       PrintName(file, line.null_names);
@@ -88,6 +102,8 @@ int RunCheck(const CommandLine& line) {
                   name.c_str(), name.c_str());
     else if (report.strip_pending)
       std::printf("%s: an interrupted strip is pending; run quelbix %s to finish it\n", name.c_str(), name.c_str());
+    else if (line.utf8)
+      std::printf("%s: %s\n", name.c_str(), Utf8Findings(report).c_str());
     else
       std::printf("%s: %" PRIu64 " of %" PRIu64 " bytes not allowed, the first at offset %" PRIu64 "\n", name.c_str(),
                   report.not_allowed, report.size, report.first_offset);

@@ -28,6 +28,9 @@ constexpr OptionSpec kOptionTable[] = {
      "comes\nfrom"},
     {Option::kProgress, "progress", 0, nullptr, "show on stderr how far each strip has come"},
     {Option::kKeep, "keep", 0, "LIST", "keep exactly LIST in this run; no settings file\nis read or written"},
+    {Option::kUtf8, "utf8", 0, nullptr,
+     "read each FILE (or -) as UTF-8 text: keep its well-formed\ncharacters but the C1 controls, drop ill-formed "
+     "bytes;\nthe set and LIST apply to bytes below 128"},
     {Option::kWait, "wait", 0, "SECONDS", "wait at most SECONDS for each lock; 0 does not wait"},
     {Option::kShow, "show", 0, nullptr, "print the allowed set as a LIST; with -v, say on\nstderr where it comes from"},
     {Option::kAllow, "allow", 0, "LIST", "allow the byte values of LIST, and save the set"},
@@ -147,6 +150,7 @@ bool Apply(CommandLine& line, const OptionSpec& spec, const char* value, std::op
     case Option::kVerbose: line.verbose = true; break;
     case Option::kProgress: line.progress = true; break;
     case Option::kKeep: line.keep = value; break;
+    case Option::kUtf8: line.utf8 = true; break;
     case Option::kNamesOnly: line.names_only = true; break;
     case Option::kNull: line.null_names = line.names_only = true; break;
     case Option::kWait:
@@ -276,6 +280,8 @@ void CheckCombinations(CommandLine& line) {
     return UsageError(line, std::string(line.null_names ? "option '-0'" : "option '-l'") + " works only with --check");
   if (line.keep && !strip && line.request != Request::kCheck)
     return UsageError(line, "option '--keep' works only with a FILE to strip or check, or -");
+  if (line.utf8 && !strip && line.request != Request::kCheck)
+    return UsageError(line, "option '--utf8' works only with a FILE to strip or check, or -");
   if (line.verbose && line.request == Request::kShow) return;
   if ((line.verbose || line.progress) && !strip)
     return UsageError(line, std::string(verbose) + " works only with a FILE to strip");
@@ -283,6 +289,7 @@ void CheckCombinations(CommandLine& line) {
   if (line.files.empty() && line.progress) return UsageError(line, "option '--progress' needs a FILE");
   if (line.files.empty() && (line.verbose || line.keep))
     return UsageError(line, std::string(line.verbose ? verbose : "option '--keep'") + " needs a FILE or -");
+  if (line.files.empty() && line.utf8) return UsageError(line, "option '--utf8' needs a FILE or -");
   if (line.progress && line.IsFilter()) return UsageError(line, "option '--progress' needs a FILE, not -");
 }
 

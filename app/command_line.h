@@ -39,6 +39,7 @@ struct CommandLine {
   bool verbose = false;     // -v, --verbose
   bool names_only = false;  // --check -l: only the names
   bool null_names = false;  // --check -0: each name ends with a NUL
+  bool utf8 = false;        // --utf8: the files are UTF-8 text
   // kUsageError: the text for stderr.
   std::string usage_error;
   // kUsageError for an argument that is neither an option nor a file: it.
@@ -52,6 +53,7 @@ enum class Option {
   kVerbose,
   kProgress,
   kKeep,
+  kUtf8,
   kWait,
   kShow,
   kAllow,

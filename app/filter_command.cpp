@@ -16,8 +16,9 @@
 
 namespace quelbix {
 
-int RunFilter(const CharTable& table, StripKernel kernel, bool verbose) {
-  const StreamReport report = StripStream(STDIN_FILENO, STDOUT_FILENO, table, kernel);
+int RunFilter(const CharTable& table, const KernelInfo& kernel, bool utf8, bool verbose) {
+  const StreamReport report = utf8 ? StripUtf8Stream(STDIN_FILENO, STDOUT_FILENO, table, kernel.utf8_strip)
+                                   : StripStream(STDIN_FILENO, STDOUT_FILENO, table, kernel.strip);
   if (report.error == EPIPE) platform::DieOfSignal(SIGPIPE);
   if (report.failed_call != nullptr) {
     const char* what = report.failed_call == std::string("read") ? "standard input" : "standard output";

@@ -14,6 +14,7 @@
 #include "app/flush_stdout.h"
 #include "app/instance_lock.h"
 #include "app/instance_start.h"
+#include "app/kept_set.h"
 #include "app/messages.h"
 #include "app/run_kernel.h"
 #include "app/set_commands.h"
@@ -60,16 +61,6 @@ int EndRun(const RunDecision& decision, bool printed) {
 }
 
 // --keep LIST: the set of this run alone; a usage error names a bad item.
-std::optional<CharTable> KeptSet(const std::string& list) {
-  std::string error;
-  const std::optional<ByteSet> values = ParseByteList(list, error);
-  if (!values) {
-    std::fputs(UsageMessageText("bad LIST for '--keep': " + error).c_str(), stderr);
-    return std::nullopt;
-  }
-  return TableOf(*values);
-}
-
 // quelbix -: the lock only while the set is read, since no file is touched.
 int Filter(const CommandLine& line, const KernelInfo& kernel, const std::optional<CharTable>& kept) {
   CharTable table;
@@ -85,7 +76,7 @@ int Filter(const CommandLine& line, const KernelInfo& kernel, const std::optiona
       return kExitFailure;
     }
   }
-  return RunFilter(table, kernel.strip, line.verbose);
+  return RunFilter(table, kernel, line.utf8, line.verbose);
 }
 
 // A failed open shows the editor only to a run started outside a terminal,
@@ -101,7 +92,7 @@ int StripOrEdit(const CommandLine& line) {
   const KernelInfo* kernel = line.files.empty() ? nullptr : KernelOrMessage();
   if (!line.files.empty() && kernel == nullptr) return kExitFailure;
   std::optional<CharTable> kept;
-  if (line.keep && !(kept = KeptSet(*line.keep))) return kExitUsage;
+  if (line.keep && !(kept = KeptSet(*line.keep, line.utf8))) return kExitUsage;
   if (line.IsFilter()) return Filter(line, *kernel, kept);
   // Held until the process ends, or by the editor that replaces it.
   const std::optional<InstanceLock> lock = StartInstance(WaitBoundOf(line.wait_seconds));
@@ -120,6 +111,7 @@ int StripOrEdit(const CommandLine& line) {
                          .read_ahead = ReadAheadOfRun(),
                          .show_progress = line.progress,
                          .verbose = line.verbose,
+                         .utf8 = line.utf8,
                          .lock_wait = WaitBoundOf(line.wait_seconds),
                          .may_show_editor = MayShowEditor(line)};
   const RunDecision decision = ProcessFiles(line.files, table, how);

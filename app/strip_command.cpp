@@ -53,6 +53,7 @@ FileResult StripOne(const std::string& file, const std::string& place, const Cha
   if (how.show_progress) progress.emplace(name, place, stderr, terminal);
   StripOptions options(how.kernel);
   options.read_ahead = how.read_ahead;
+  options.utf8 = how.utf8;
   options.stop = &stop;
   options.lock_wait = how.lock_wait;
   if (terminal) options.on_long_lock_wait = [&file] { SayWhoseLockIsWaitedFor(file); };

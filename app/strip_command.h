@@ -31,6 +31,7 @@ struct StripRequest {
   bool read_ahead = true;
   bool show_progress = false;
   bool verbose = false;
+  bool utf8 = false;  // --utf8
   WaitBound lock_wait;
   // A failed open may hand over to the editor: one file, a display, and no
   // terminal (started from a file manager or a launcher).

@@ -5,7 +5,7 @@
 # package's helpers too.
 _quelbix() {
   local current=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD - 1]}
-  local options="--verbose --progress --keep --wait --show --allow --deny --set --defaults --check
+  local options="--verbose --progress --keep --utf8 --wait --show --allow --deny --set --defaults --check
     --drop-record --names-only --null --help --version -v -l -0 -h -V --"
   local i
   for ((i = 1; i < COMP_CWORD; i++)); do
