@@ -3,6 +3,7 @@
 #include "bench/comparison_report.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace quelbix::bench {
 
@@ -46,13 +47,26 @@ void PrintTimes(const Measured& m) {
   }
 }
 
+// "target <= 1.25", or with a limit per data set "targets <= 1.15, <= 1.5".
+std::string TargetNote(const Ratio& ratio) {
+  if (ratio.set_limits.empty()) return ratio.limit ? "target " + LimitOf(*ratio.limit).Text() : ratio.note;
+  std::string note = "targets";
+  const char* separator = " ";
+  for (const Measure limit : ratio.set_limits) {
+    note.append(separator).append(LimitOf(limit).Text());
+    separator = ", ";
+  }
+  return note;
+}
+
+bool Judged(const Ratio& ratio) { return ratio.limit || !ratio.set_limits.empty(); }
+
 void PrintRatios(const Measured& m) {
   for (const Ratio& ratio : m.comparison->ratios) {
     std::printf(kRow, ratio.label.c_str());
     for (const std::vector<Round>& rounds : m.rounds)
       std::printf(kCell, RatioText(RatioOverRounds(rounds, ratio)).c_str());
-    const std::string note = ratio.limit ? "target " + LimitOf(*ratio.limit).Text() : ratio.note;
-    std::printf(" %s\n", note.c_str());
+    std::printf(" %s\n", TargetNote(ratio).c_str());
   }
 }
 
@@ -79,7 +93,7 @@ void PrintTable(const BenchSetup& setup, const Measured& m) {
 
 void PrintSummaryLines(const Measured& m) {
   for (const Ratio& ratio : m.comparison->ratios) {
-    if (!ratio.limit && !ratio.in_summary) continue;
+    if (!Judged(ratio) && !ratio.in_summary) continue;
     if (!m.skipped.empty()) {
       std::printf("  %-44s %s\n", ratio.label.c_str(), m.skipped.c_str());
       continue;
@@ -88,8 +102,8 @@ void PrintSummaryLines(const Measured& m) {
       const std::string name = m.sets.size() > 1 ? ratio.label + ", " + m.sets[s]->name : ratio.label;
       const double value = RatioOverRounds(m.rounds[s], ratio).Median();
       std::printf("  %-44s = %5.2f", name.c_str(), value);
-      if (ratio.limit) {
-        const Limit& limit = LimitOf(*ratio.limit);
+      if (const std::optional<Measure> measure = LimitOn(ratio, s)) {
+        const Limit& limit = LimitOf(*measure);
         std::printf("  %-7s  %s", limit.Text().c_str(), Verdict(limit, value));
       }
       std::printf("\n");

@@ -22,6 +22,11 @@ Samples RatioOverRounds(const std::vector<Round>& rounds, const Ratio& ratio) {
   return samples;
 }
 
+std::optional<Measure> LimitOn(const Ratio& ratio, std::size_t set) {
+  if (ratio.set_limits.empty()) return ratio.limit;
+  return ratio.set_limits.at(set);
+}
+
 Samples PooledTimes(const std::vector<Round>& rounds, int command) {
   Samples samples;
   for (const Round& round : rounds)

@@ -6,6 +6,7 @@
 // ratio per round and prints the median of the rounds.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,7 +30,13 @@ struct Ratio {
   std::optional<Measure> limit{};  // judged, and named in the summary
   int minus = -1;
   bool in_summary = false;  // named in the summary without a limit
+  // When a comparison's data sets are held to different figures: one limit
+  // per data set, in the order of the table's columns (instead of limit).
+  std::vector<Measure> set_limits{};
 };
+
+// The limit ratio is judged by on the comparison's data set number set.
+std::optional<Measure> LimitOn(const Ratio& ratio, std::size_t set);
 
 // The order in which round runs count commands: 0..count-1 rotated left by
 // round, so each command leads in turn.
