@@ -4,6 +4,7 @@
 // copied, page-cached 256 MiB files (text-like, then random), hyperfine
 // times the whole-process comparisons of comparisons.cpp: quelbix FILE
 // against its durable floor, an unfiltered in-place rewrite and tr -cd;
+// quelbix --utf8 against quelbix FILE on UTF-8 text, random bytes and ASCII;
 // quelbix --check against the same pread loop without the count (read_floor);
 // quelbix - against tr -cd in a pipe; a 100-byte strip against a do-nothing
 // C program. Then the peak memory (/usr/bin/time -f %M) of a 256 MiB and a

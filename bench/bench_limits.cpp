@@ -11,10 +11,17 @@ namespace quelbix::bench {
 namespace {
 
 constexpr Limit kLimits[] = {
-    {Measure::kStripOverDurable, true, 1.10},     {Measure::kStartupOverNothing, true, 1.5},
-    {Measure::kPeakMemoryMiB, true, 8},           {Measure::kCheckOverReadFloor, true, 1.2},
-    {Measure::kVectorStripOverFloor, true, 1.00}, {Measure::kScalarStripOverFloor, true, 1.5},
-    {Measure::kHolesOverDense, true, 2},          {Measure::kSparseCheckOverDense, true, 2},
+    {Measure::kStripOverDurable, true, 1.10},
+    {Measure::kStartupOverNothing, true, 1.5},
+    {Measure::kPeakMemoryMiB, true, 8},
+    {Measure::kCheckOverReadFloor, true, 1.2},
+    {Measure::kVectorStripOverFloor, true, 1.00},
+    {Measure::kScalarStripOverFloor, true, 1.5},
+    {Measure::kHolesOverDense, true, 2},
+    {Measure::kSparseCheckOverDense, true, 2},
+    {Measure::kUtf8OverStripOnUtf8Text, true, 1.15},
+    {Measure::kUtf8OverStripOnRandom, true, 1.5},
+    {Measure::kUtf8OverStripOnAsciiText, true, 1.10},
 };
 
 }  // namespace

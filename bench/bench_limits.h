@@ -22,6 +22,11 @@ enum class Measure {
   kHolesOverDense,  // a sparse file's strip / its data's as a dense file
   // quelbix --check of a sparse file / of its data as a dense file
   kSparseCheckOverDense,
+  // quelbix --utf8 FILE / quelbix FILE, page-cached: on UTF-8 text (10% of
+  // the characters not ASCII), on random bytes and on ASCII text.
+  kUtf8OverStripOnUtf8Text,
+  kUtf8OverStripOnRandom,
+  kUtf8OverStripOnAsciiText,
 };
 
 struct Limit {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -106,6 +107,12 @@ DataSet MakeSet(std::string name, std::string master, const Bytes& content) {
   return {std::move(name), std::move(master), StripScalar(content), content.size()};
 }
 
+DataSet MakeUtf8Set(std::string name, std::string master, const Bytes& content) {
+  DataSet set = MakeSet(std::move(name), std::move(master), content);
+  set.utf8_expected = StripScalarUtf8(content);
+  return set;
+}
+
 // The pieces lie in the middle of each GiB, so that holes begin and end
 // the sparse copy.
 DataSet MakeSparseCheckSet(const testing::TempDir& scratch) {
@@ -122,6 +129,17 @@ DataSet MakeSparseCheckSet(const testing::TempDir& scratch) {
     WriteAt(file, Bytes(piece, piece + kPiece), i * kGiB + kGiB / 2);
   }
   return set;
+}
+
+double Percent(std::size_t part, std::uint64_t whole) {
+  return 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+}
+
+void PrintKept(const DataSet& s) {
+  std::printf("  %-10s %" PRIu64 " MiB: the default set keeps %.1f%%", s.name.c_str(), s.size / kMiB,
+              Percent(s.expected.size(), s.size));
+  if (!s.utf8_expected.empty()) std::printf(", --utf8 %.1f%%", Percent(s.utf8_expected.size(), s.size));
+  std::printf("\n");
 }
 
 }  // namespace
@@ -157,30 +175,41 @@ Bytes StripScalar(const Bytes& content) {
   return out;
 }
 
+Bytes StripScalarUtf8(const Bytes& content) {
+  Bytes out(content.size());
+  out.resize(StripUtf8Scalar(content.data(), content.size(), out.data(), DefaultSet(), true).kept);
+  return out;
+}
+
 BenchSetup::BenchSetup(const BenchOptions& options)
     : options_(options),
       scratch_(options.dir),
       config_folder_(scratch_.path()),
       runtime_folder_(scratch_.path()),
-      // The two big masters and the work file.
-      memory_(scratch_.path(), 3 * options.size + 64 * kMiB) {}
+      // The four big masters (the random one serves both tables) and the work file.
+      memory_(scratch_.path(), 5 * options.size + 64 * kMiB) {}
+
+std::vector<const DataSet*> BenchSetup::utf8_sets() const { return {&utf8_text_set_, &big_sets_[1], &ascii_text_set_}; }
 
 void BenchSetup::MakeDataSets() {
   big_sets_.push_back(MakeSet("text-like", scratch_ / "text.master", testing::TextLike(options_.size, 1)));
   CheckStop();
-  big_sets_.push_back(MakeSet("random", scratch_ / "random.master", testing::RandomBytes(options_.size, 2)));
+  big_sets_.push_back(MakeUtf8Set("random", scratch_ / "random.master", testing::RandomBytes(options_.size, 2)));
+  CheckStop();
+  utf8_text_set_ = MakeUtf8Set("utf-8 text", scratch_ / "utf8-text.master", testing::Utf8Text(options_.size, 10, 6));
+  CheckStop();
+  ascii_text_set_ = MakeUtf8Set("ascii text", scratch_ / "ascii-text.master", testing::Utf8Text(options_.size, 0, 7));
   small_set_ = MakeSet("small", scratch_ / "small.master", SmallFile());
   sparse_check_set_ = MakeSparseCheckSet(scratch_);
-  for (DataSet& s : big_sets_) {
+  for (DataSet* s : {&big_sets_[0], &big_sets_[1], &utf8_text_set_, &ascii_text_set_}) {
     // Written anew rather than copied: copy_file_range does not cross file systems.
-    s.memory_master = memory_.path() + "/" + s.name + ".master";
-    testing::WriteFile(s.memory_master, testing::ReadFile(s.master));
+    s->memory_master = memory_.path() + "/" + s->name + ".master";
+    testing::WriteFile(s->memory_master, testing::ReadFile(s->master));
   }
   // The masters reach the disk now, not during a timed run.
   if (RunToEnd(options_.shell, Options({"-c", "sync"})) != 0) Fail("sync failed");
-  for (const DataSet& s : big_sets_)
-    std::printf("  %-9s %zu MiB: the default set keeps %.1f%%\n", s.name.c_str(), options_.size / kMiB,
-                100.0 * static_cast<double>(s.expected.size()) / static_cast<double>(s.size));
+  for (const DataSet& s : big_sets_) PrintKept(s);
+  for (const DataSet* s : {&utf8_text_set_, &ascii_text_set_}) PrintKept(*s);
   std::printf("\n");
 }
 

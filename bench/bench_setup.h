@@ -48,10 +48,13 @@ struct DataSet {
   std::uint64_t size = 0;
   std::string memory_master{};  // its copy in the memory folder
   std::string sparse_copy{};    // its data spread over a large sparse file
+  Bytes utf8_expected{};        // its bytes by --utf8 with the default set, when timed so
 };
 
 // The default set's bytes of content, by the scalar kernel.
 Bytes StripScalar(const Bytes& content);
+// The same with --utf8, by the scalar UTF-8 kernel.
+Bytes StripScalarUtf8(const Bytes& content);
 
 class BenchSetup {
  public:
@@ -65,6 +68,9 @@ class BenchSetup {
   const DataSet& small_set() const { return small_set_; }
   // 20 KiB of text, and the same in five pieces spread over 5 GiB of holes.
   const DataSet& sparse_check_set() const { return sparse_check_set_; }
+  // The sets --utf8 is timed on, of the options' size: UTF-8 text with 10%
+  // of its characters not ASCII, the random master and ASCII text.
+  std::vector<const DataSet*> utf8_sets() const;
 
   // Writes the masters out, with their results.
   void MakeDataSets();
@@ -94,6 +100,8 @@ class BenchSetup {
   std::vector<DataSet> big_sets_;
   DataSet small_set_;
   DataSet sparse_check_set_;
+  DataSet utf8_text_set_;
+  DataSet ascii_text_set_;
 };
 
 // Runs program to its end and returns its status (128 + N for signal N);

@@ -60,6 +60,35 @@ bool StdinFilterRight(const BenchSetup& setup, const DataSet& set) {
   return ShellRan(setup, script) && FileEquals(setup.TrOutput(), set.expected);
 }
 
+bool Utf8StripRight(const BenchSetup& setup, const DataSet& set) {
+  FreshCopy(set.master, setup.WorkFile(), false);
+  return Ran(setup, setup.options().quelbix, {"--utf8", setup.WorkFile()}) &&
+         FileEquals(setup.WorkFile(), set.utf8_expected);
+}
+
+bool Utf8StdinFilterRight(const BenchSetup& setup, const DataSet& set) {
+  const std::string script = CommandLine({setup.options().quelbix, "--utf8", "-"}) + " < " +
+                             platform::ShellWord(set.master) + " > " + platform::ShellWord(setup.TrOutput());
+  return ShellRan(setup, script) && FileEquals(setup.TrOutput(), set.utf8_expected);
+}
+
+// The sets of the --utf8 table, both of its strips.
+bool CheckUtf8Bytes(const BenchSetup& setup, bool stdin_filter) {
+  bool all = true;
+  for (const DataSet* set : setup.utf8_sets()) {
+    const bool utf8 = Utf8StripRight(setup, *set);
+    const bool filtered = !stdin_filter || Utf8StdinFilterRight(setup, *set);
+    const bool strip = StripRight(setup, *set);
+    std::printf(
+        "%s: quelbix --utf8 = scalar UTF-8 kernel: %s; quelbix --utf8 - = scalar UTF-8 kernel: %s; "
+        "quelbix = scalar kernel: %s\n",
+        set->name.c_str(), YesNo(utf8), stdin_filter ? YesNo(filtered) : "not run", YesNo(strip));
+    all = all && utf8 && filtered && strip;
+    CheckStop();
+  }
+  return all;
+}
+
 }  // namespace
 
 bool CheckBytes(const BenchSetup& setup) {
@@ -83,6 +112,7 @@ bool CheckBytes(const BenchSetup& setup) {
     all = all && strip && tr && same && rewrite && counted && filtered;
     CheckStop();
   }
+  all = CheckUtf8Bytes(setup, stdin_filter) && all;
   const bool small = StripRight(setup, setup.small_set());
   std::printf("100-byte file: quelbix = scalar kernel: %s\n\n", YesNo(small));
   std::fflush(stdout);

@@ -148,10 +148,29 @@ Comparison PerKernelAgainstFloor() {
   return c;
 }
 
+std::vector<std::string> Utf8StripWords(const Scene& s) { return {s.setup.options().quelbix, "--utf8", Work(s)}; }
+std::string Utf8Strip(const Scene& s) { return ThroughEnv({}, Utf8StripWords(s)); }
+
+// --utf8 against the byte strip of the same file, both with the kernel in
+// force. The ratio's target depends on how much of the file is not ASCII:
+// one per set, in the order of utf8_sets().
+Comparison Utf8AgainstByteStrip() {
+  return {
+      .title = "quelbix --utf8 FILE against quelbix FILE (files in the memory folder)",
+      .data = Data::kUtf8FilesInMemory,
+      .commands = {Timed("quelbix --utf8 FILE", Utf8Strip, FreshCopy), Timed("quelbix FILE", StripWith({}), FreshCopy)},
+      .ratios = {{.label = "--utf8 strip / byte strip",
+                  .numerator = 0,
+                  .denominator = 1,
+                  .set_limits = {Measure::kUtf8OverStripOnUtf8Text, Measure::kUtf8OverStripOnRandom,
+                                 Measure::kUtf8OverStripOnAsciiText}}}};
+}
+
 }  // namespace
 
 Scene SceneOf(const BenchSetup& setup, const DataSet& set, Data data) {
-  if (data == Data::kBigFilesInMemory) return {setup, set, set.memory_master, setup.MemoryWorkFile()};
+  if (data == Data::kBigFilesInMemory || data == Data::kUtf8FilesInMemory)
+    return {setup, set, set.memory_master, setup.MemoryWorkFile()};
   return {setup, set, set.master, setup.WorkFile()};
 }
 
@@ -174,6 +193,7 @@ std::vector<Comparison> Comparisons() {
              .note = "(what the pass costs)",
              .minus = 3}}},
       PerKernelAgainstFloor(),
+      Utf8AgainstByteStrip(),
       // tr needs a shell for its redirections: every command of this one gets one.
       {.title = "quelbix FILE against tr -cd, each through sh -c",
        .commands = {Timed("sh -c 'quelbix FILE'", ShellStrip, FreshCopy),
@@ -225,6 +245,7 @@ std::vector<Comparison> Comparisons() {
 std::vector<const DataSet*> SetsOf(const BenchSetup& setup, Data data) {
   if (data == Data::kSmallFile) return {&setup.small_set()};
   if (data == Data::kSparseCheckFile) return {&setup.sparse_check_set()};
+  if (data == Data::kUtf8FilesInMemory) return setup.utf8_sets();
   std::vector<const DataSet*> sets;
   for (const DataSet& set : setup.big_sets()) sets.push_back(&set);
   return sets;

@@ -34,10 +34,11 @@ struct TimedCommand {
 };
 
 enum class Data {
-  kBigFiles,          // each big data set (text-like, random)
-  kBigFilesInMemory,  // the same, master and work file in the memory folder
-  kSmallFile,         // the 100-byte file, runs of --startup-runs
-  kSparseCheckFile,   // the 20 KiB file and its sparse copy, runs of --startup-runs
+  kBigFiles,           // each big data set (text-like, random)
+  kBigFilesInMemory,   // the same, master and work file in the memory folder
+  kSmallFile,          // the 100-byte file, runs of --startup-runs
+  kSparseCheckFile,    // the 20 KiB file and its sparse copy, runs of --startup-runs
+  kUtf8FilesInMemory,  // UTF-8 text, random and ASCII text, in the memory folder
 };
 
 // Whether a comparison's runs take milliseconds: --startup-runs of them,
