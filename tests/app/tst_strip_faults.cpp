@@ -298,6 +298,9 @@ TEST_F(StripFaultTest, ANearlyFullDiskStillStripsExactly) {
     SCOPED_TRACE(std::to_string(left) + " bytes left free");
     LoopMount ext4(dir_ / "ext4.img", dir_ / "ext4", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-m", "0"}, 64 << 20);
     ASSERT_TRUE(ext4.mounted());
+    // Where the attribute finds no room, root's state folder, of this test.
+    const ScopedMount var_lib("/var/lib", "tmpfs", "size=4m");
+    ASSERT_TRUE(var_lib.mounted()) << var_lib.error();
     const std::string disk = dir_ / "ext4";
     const std::string path = disk + "/log";
     const std::uint64_t free_bytes = FreeBytes(disk);

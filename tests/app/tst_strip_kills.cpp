@@ -169,6 +169,10 @@ TEST_F(StripKillTest, WithoutAttributesTheRecordLivesInTheStateFolder) {
   const std::string folder = dir_ / "ramfs";
   ScopedMount ramfs(folder, "ramfs", "");
   ASSERT_TRUE(ramfs.mounted()) << ramfs.error();
+  // Root's state folder of this test alone: other tests' strips leave their
+  // records in theirs meanwhile.
+  ScopedMount var_lib("/var/lib", "tmpfs", "size=4m");
+  ASSERT_TRUE(var_lib.mounted()) << var_lib.error();
   const std::string state = dir_ / "state";
   std::mt19937 random(testing::TrialSeed() + 3);
   const Bytes original = Make(Content::kText, random());
