@@ -20,6 +20,7 @@
 
 #include "platform/posix_file.h"
 #include "settings/char_table.h"
+#include "strip/kernels/utf8_kernels.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_sandbox.h"
 #include "tests/support/scratch_mounts.h"
@@ -46,12 +47,34 @@ struct PowerCutCase {
   std::vector<std::string> mkfs_options;
   std::uint32_t flags;
   bool during_repair;  // a SIGTERM first, so the cut lands while the rest is moved down
+  bool utf8 = false;   // quelbix --utf8, on UTF-8 text
   friend void PrintTo(const PowerCutCase& c, std::ostream* os) { *os << c.name; }
 };
 
+// What the next run must leave: the stripped original, as bytes or as UTF-8
+// text (by the scalar reference on the whole of it).
+Bytes Expected(const Bytes& original, bool utf8) {
+  if (!utf8) return Filtered(original, DefaultSet());
+  Bytes out(original.size());
+  out.resize(StripUtf8Scalar(original.data(), original.size(), out.data(), DefaultSet(), true).kept);
+  return out;
+}
+
+// A strip's content: one drop in every so many bytes (0: random bytes), or
+// UTF-8 text with as many characters in a thousand beyond ASCII.
+Bytes Content(std::size_t every, bool utf8, std::uint32_t seed) {
+  if (every == 0) return testing::RandomBytes(kFileBytes, seed);
+  if (utf8) return testing::Utf8Text(kFileBytes, every == 25 ? 10 : 1, seed);
+  return testing::LettersDropping(kFileBytes, every, seed);
+}
+
 class PowerCutTest : public testing::ProgramSandbox, public ::testing::WithParamInterface<PowerCutCase> {
  protected:
-  int Run(const std::string& path) { return Child(Program(), Options({path})).Wait(); }
+  int Run(const std::string& path) { return Child(Program(), Options(Args(path))).Wait(); }
+  std::vector<std::string> Args(const std::string& path) const {
+    if (utf8_) return {"--utf8", path};
+    return {path};
+  }
   // A 512 MiB disk of the test's own, made with mkfs and mounted at point_.
   LoopMount Disk(const char* mkfs, const std::vector<std::string>& options) {
     return LoopMount(image_, point_, mkfs, options, 512 << 20);
@@ -61,17 +84,18 @@ class PowerCutTest : public testing::ProgramSandbox, public ::testing::WithParam
   const std::string image_ = dir_ / "disk.img";
   const std::string point_ = dir_ / "disk";
   const std::string path_ = point_ + "/file";
+  bool utf8_ = false;
 };
 
 TEST_P(PowerCutTest, TheNextRunAfterARemountFinishesExactly) {
   const PowerCutCase& c = GetParam();
+  utf8_ = c.utf8;
   LoopMount disk = Disk(c.mkfs, c.mkfs_options);
   ASSERT_TRUE(disk.mounted());
   std::mt19937 random(testing::TrialSeed() + static_cast<std::uint32_t>(std::hash<std::string>{}(c.name)));
   int trial = 0;
   for (const std::size_t every : {std::size_t{25}, std::size_t{1000}, std::size_t{0}}) {
-    const Bytes original =
-        every == 0 ? testing::RandomBytes(kFileBytes, random()) : testing::LettersDropping(kFileBytes, every, random());
+    const Bytes original = Content(every, c.utf8, random());
     WriteFile(path_, original);
     ::sync();
     const auto start = Clock::now();
@@ -81,7 +105,7 @@ TEST_P(PowerCutTest, TheNextRunAfterARemountFinishesExactly) {
       SCOPED_TRACE("trial " + std::to_string(trial) + " (one drop in " + std::to_string(every) + ")");
       WriteFile(path_, original);
       ::sync();
-      Child strip(Program(), Options({path_}));
+      Child strip(Program(), Options(Args(path_)));
       std::uniform_int_distribution<long> instant(0, full);
       if (c.during_repair) {
         std::this_thread::sleep_for(std::chrono::microseconds(instant(random) / 2));
@@ -96,7 +120,7 @@ TEST_P(PowerCutTest, TheNextRunAfterARemountFinishesExactly) {
       ASSERT_TRUE(LoopMount::Mount(image_, point_));
       disk.Remounted();
       EXPECT_EQ(Run(path_), 0) << Output();
-      EXPECT_TRUE(ReadFile(path_) == Filtered(original, DefaultSet())) << "the file is not the stripped original";
+      EXPECT_TRUE(ReadFile(path_) == Expected(original, c.utf8)) << "the file is not the stripped original";
     }
   }
 }
@@ -209,7 +233,9 @@ INSTANTIATE_TEST_SUITE_P(
         PowerCutCase{"ext4_during_repair", "/usr/sbin/mkfs.ext4", {"-q", "-F"}, testing::kNoLogFlush, true},
         PowerCutCase{"xfs_journal_committed", "/usr/sbin/mkfs.xfs", {"-q", "-f"}, testing::kLogFlush, false},
         PowerCutCase{"xfs_journal_lost", "/usr/sbin/mkfs.xfs", {"-q", "-f"}, testing::kNoLogFlush, false},
-        PowerCutCase{"xfs_during_repair", "/usr/sbin/mkfs.xfs", {"-q", "-f"}, testing::kLogFlush, true}),
+        PowerCutCase{"xfs_during_repair", "/usr/sbin/mkfs.xfs", {"-q", "-f"}, testing::kLogFlush, true},
+        PowerCutCase{"ext4_utf8", "/usr/sbin/mkfs.ext4", {"-q", "-F"}, testing::kNoLogFlush, false, true},
+        PowerCutCase{"ext4_utf8_during_repair", "/usr/sbin/mkfs.ext4", {"-q", "-F"}, testing::kNoLogFlush, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
