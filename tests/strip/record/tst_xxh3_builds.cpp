@@ -22,12 +22,6 @@ Bytes Counting(std::size_t size) {
   return bytes;
 }
 
-Bytes RandomBytes(std::size_t size, std::mt19937& random) {
-  Bytes bytes(size);
-  for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random());
-  return bytes;
-}
-
 // The hash of bytes fed to build's stream in pieces of random lengths.
 std::uint64_t Streamed(const Xxh3Build& build, const std::uint8_t* bytes, std::size_t size, std::mt19937& random) {
   Xxh3State state;
@@ -51,6 +45,12 @@ TEST(Xxh3Builds, GiveTheHashesOfEarlierRecords) {
 }
 
 #if defined(__x86_64__)
+Bytes RandomBytes(std::size_t size, std::mt19937& random) {
+  Bytes bytes(size);
+  for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random());
+  return bytes;
+}
+
 TEST(Xxh3Builds, Avx2AgreesWithBaselineAtAnyLengthAndAlignment) {
   if (!CpuHasAvx2()) GTEST_SKIP() << "no AVX2 on this CPU";
   std::mt19937 random(testing::TrialSeed() + 1);
