@@ -136,21 +136,8 @@ QUELBIX_TARGET_AVX2 __m256i Load32(const std::uint8_t* p) {
 constexpr std::size_t kStepsPerRun = 8;
 constexpr std::size_t kRunBytes = kStepsPerRun * 32;
 
-// Where a strip stands: in[at] is the next byte to decide, carry holds the
-// bits of in[at..at + 2] that characters started before at keep, and
-// out[kept] is the next byte to write.
-struct Position {
-  std::size_t at;
-  std::size_t kept;
-  std::uint32_t carry;
-};
-
-// The keep mask of a step from its wide one; moves the carry on.
-QUELBIX_TARGET_AVX2 std::uint32_t NextKeep(std::uint64_t wide, std::uint32_t& carry) {
-  const std::uint32_t keep = static_cast<std::uint32_t>(wide) | carry;
-  carry = static_cast<std::uint32_t>(wide >> 32);
-  return keep;
-}
+using utf8::NextKeep;
+using utf8::Position;
 
 // A run of kStepsPerRun steps, every one decided before anything is stored
 // (then each is loaded again, to save registers: in place, a step's stores

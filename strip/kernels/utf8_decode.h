@@ -148,4 +148,21 @@ inline std::size_t CarriedBytes(std::uint32_t carry) { return (carry & 1) + (car
 
 inline Utf8Counted NothingCounted() { return {0, 0, kNoOffset, 0, kNoOffset}; }
 
+// Where a vector kernel's strip stands: in[at] is the next byte to decide,
+// carry holds the bits of in[at..at + 2] that characters started before at
+// keep, and out[kept] is the next byte to write.
+struct Position {
+  std::size_t at;
+  std::size_t kept;
+  std::uint32_t carry;
+};
+
+// The keep mask of a 32-byte step from its 64-bit one, whose high half is
+// what the step's characters keep of the next; moves the carry on.
+inline std::uint32_t NextKeep(std::uint64_t wide, std::uint32_t& carry) {
+  const std::uint32_t keep = static_cast<std::uint32_t>(wide) | carry;
+  carry = static_cast<std::uint32_t>(wide >> 32);
+  return keep;
+}
+
 }  // namespace quelbix::utf8

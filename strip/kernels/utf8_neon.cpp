@@ -87,19 +87,8 @@ inline std::uint64_t KeepOfStep(const Classifier& c, const Step& x, uint8x16_t a
   return ascii | starts | starts << 1 | starts3 << 2 | starts4 << 3;
 }
 
-// in[at] is the next byte to decide, carry the bits of in[at..at + 2] that
-// characters started before at keep, out[kept] the next byte to write.
-struct Position {
-  std::size_t at;
-  std::size_t kept;
-  std::uint32_t carry;
-};
-
-inline std::uint32_t NextKeep(std::uint64_t wide, std::uint32_t& carry) {
-  const std::uint32_t keep = static_cast<std::uint32_t>(wide) | carry;
-  carry = static_cast<std::uint32_t>(wide >> 32);
-  return keep;
-}
+using utf8::NextKeep;
+using utf8::Position;
 
 // One step, loaded before anything is stored; the stores stay below
 // out + kept + 32.

@@ -115,13 +115,7 @@ QUELBIX_TARGET_SSSE3 __m128i Load16(const std::uint8_t* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-// in[at] is the next byte to decide, carry the bits of in[at..at + 2] that
-// characters started before at keep, out[kept] the next byte to write.
-struct Position {
-  std::size_t at;
-  std::size_t kept;
-  std::uint32_t carry;
-};
+using utf8::Position;
 
 QUELBIX_TARGET_SSSE3 std::uint32_t NextKeep(std::uint32_t wide, std::uint32_t& carry) {
   const std::uint32_t keep = (wide & 0xffffu) | carry;

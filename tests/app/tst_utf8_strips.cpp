@@ -37,17 +37,9 @@ Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end());
 // UTF-8 text with about a tenth of its characters beyond ASCII, and now and
 // then a byte that is not well formed.
 Bytes Utf8Text(std::size_t size, std::uint32_t seed) {
-  const std::vector<std::string> pieces = {"text ",    "\n",           "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80",
-                                           "\xc2\x85", "\xed\xa0\x80", "\x80",     "\x01"};
-  std::mt19937 random(seed);
-  std::discrete_distribution<std::size_t> pick({60, 6, 4, 3, 3, 1, 1, 1, 1});
-  Bytes text;
-  while (text.size() < size) {
-    const std::string& piece = pieces[pick(random)];
-    text.insert(text.end(), piece.begin(), piece.end());
-  }
-  text.resize(size);
-  return text;
+  return testing::PiecesAtRandom(
+      size, {"text ", "\n", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xc2\x85", "\xed\xa0\x80", "\x80", "\x01"},
+      {60, 6, 4, 3, 3, 1, 1, 1, 1}, seed);
 }
 
 class Utf8StripTest : public testing::ProgramSandbox {

@@ -143,4 +143,17 @@ std::uint32_t TrialSeed() {
   return seed;
 }
 
+Bytes PiecesAtRandom(std::size_t size, const std::vector<std::string>& pieces, const std::vector<double>& weights,
+                     std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::discrete_distribution<std::size_t> pick(weights.begin(), weights.end());
+  Bytes bytes;
+  while (bytes.size() < size) {
+    const std::string& piece = pieces[pick(random)];
+    bytes.insert(bytes.end(), piece.begin(), piece.end());
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
 }  // namespace quelbix::testing

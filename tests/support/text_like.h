@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -21,6 +23,10 @@ Bytes TextLike(std::size_t size, std::uint64_t seed);
 // the last character, which the size may cut short; no controls but line
 // feeds, no C1 controls. 0 percent: plain ASCII text.
 Bytes Utf8Text(std::size_t size, unsigned percent_non_ascii, std::uint64_t seed);
+
+// size bytes of pieces picked at random, each by its weight.
+Bytes PiecesAtRandom(std::size_t size, const std::vector<std::string>& pieces, const std::vector<double>& weights,
+                     std::uint32_t seed);
 
 // Letters with one byte in every `every` that the default set drops (0x01):
 // 25 for text with 4% dropped, 1000 for a nearly clean file.

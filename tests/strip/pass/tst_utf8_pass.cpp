@@ -17,6 +17,7 @@
 #include "strip/pass/stopped_pass_message.h"
 #include "strip/pass/strip_pass.h"
 #include "tests/support/memory_target.h"
+#include "tests/support/text_like.h"
 
 namespace quelbix {
 namespace {
@@ -49,18 +50,10 @@ Bytes Expected(const Bytes& original, const CharTable& table) {
 // Text of 1 to 4-byte characters with an ill-formed byte now and then and
 // C1 controls, so that blocks of any size end inside characters.
 Bytes MixedText(std::size_t size, std::uint32_t seed) {
-  const std::vector<std::string> pieces = {
-      "a",        "word ",        "\n",   "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80",
-      "\xc2\x85", "\xed\xa0\x80", "\xff", "\xe2\x82", "\x01",         "\xef\xbb\xbf"};
-  std::mt19937 random(seed);
-  std::discrete_distribution<std::size_t> pick({20, 20, 4, 8, 8, 8, 1, 1, 1, 1, 1, 1});
-  Bytes text;
-  while (text.size() < size) {
-    const std::string& piece = pieces[pick(random)];
-    text.insert(text.end(), piece.begin(), piece.end());
-  }
-  text.resize(size);
-  return text;
+  return testing::PiecesAtRandom(size,
+                                 {"a", "word ", "\n", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xc2\x85",
+                                  "\xed\xa0\x80", "\xff", "\xe2\x82", "\x01", "\xef\xbb\xbf"},
+                                 {20, 20, 4, 8, 8, 8, 1, 1, 1, 1, 1, 1}, seed);
 }
 
 void RunAgain(MemoryTarget& target, const CharTable& table, const KernelInfo& kernel) {
