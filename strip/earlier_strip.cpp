@@ -37,6 +37,10 @@ EarlierStrip Refused(std::optional<StripRecord> record, std::string why) {
   return earlier;
 }
 
+EarlierStrip Unreadable(const StripRecord& record, int error) {
+  return Refused(record, "cannot read it: " + platform::ErrorText(error) + kUnchanged);
+}
+
 EarlierStrip Changed(const StripRecord& record, const std::string& what) {
   return Refused(record, "it was changed since an interrupted strip (" + what + "; " + Layout(record) + ")" +
                              kUnchanged + kDiscardHint);
@@ -80,7 +84,7 @@ EarlierStrip RemoveFinishedRecord(StripTarget& target, const StripRecord& record
       record.holds_result
           ? Holds(target, 0, record.write_at, HashOfBytes(std::span(record.inline_copy).first(record.write_at)), error)
           : Holds(target, 0, record.write_at, record.prefix_hash, error);
-  if (error != 0) return Refused(record, "cannot read it: " + platform::ErrorText(error) + kUnchanged);
+  if (error != 0) return Unreadable(record, error);
   if (!whole) return Changed(record, "its " + std::to_string(record.write_at) + " bytes are not the result");
   EarlierStrip earlier;
   earlier.record = record;
@@ -131,32 +135,29 @@ std::string Disagreement(StripTarget& target, const StripRecord& record, std::ui
   return WhatChanged(target, record, prefix, error);
 }
 
-EarlierStrip Resumed(StripTarget& target, const StripRecord& record, const StripOptions& options, PrefixHash prefix) {
+// appended: bytes another program appended since, which follow the result.
+EarlierStrip Resumed(StripTarget& target, const StripRecord& record, const StripOptions& options, PrefixHash prefix,
+                     std::optional<ByteRange> appended = std::nullopt) {
   EarlierStrip earlier;
   earlier.record = record;
   earlier.found = EarlierStrip::Found::kFinished;
-  earlier.report = ResumePass(target, record, options, std::move(prefix));
+  earlier.appended_bytes = appended ? appended->size() : 0;
+  earlier.report = ResumePass(target, record, options, std::move(prefix), appended);
   return earlier;
 }
 
 // A file another program appended to since, past the copy areas: the strip
 // is finished by the record, which vouches for everything up to the end it
 // left, and the appended bytes then follow its result unchanged.
-EarlierStrip TakeUpAppendedTo(StripTarget& target, const ImageContents& contents, std::uint64_t size,
+EarlierStrip TakeUpAppendedTo(StripTarget& target, const StripRecord& record, std::uint64_t size,
                               const StripOptions& options) {
-  const StripRecord& record = *contents.record;
   const std::uint64_t from = record.FileEndWithCopies();
   PrefixHash prefix;
   int error = 0;
   const std::string changed = Disagreement(target, record, from, prefix, error);
-  if (error != 0) return Refused(record, "cannot read it: " + platform::ErrorText(error) + kUnchanged);
+  if (error != 0) return Unreadable(record, error);
   if (!changed.empty()) return Changed(record, changed);
-  EarlierStrip earlier;
-  earlier.record = record;
-  earlier.found = EarlierStrip::Found::kFinished;
-  earlier.appended_bytes = size - from;
-  earlier.report = ResumePass(target, record, options, std::move(prefix), ByteRange{from, size});
-  return earlier;
+  return Resumed(target, record, options, std::move(prefix), ByteRange{from, size});
 }
 
 EarlierStrip TakeUp(StripTarget& target, const ImageContents& contents, std::uint64_t size,
@@ -169,7 +170,7 @@ EarlierStrip TakeUp(StripTarget& target, const ImageContents& contents, std::uin
       // The appended bytes can be kept where the copy areas exist already:
       // the rest of the strip then never grows the file over them.
       if (record.stage == RecordStage::kStripping && !record.holds_result && record.areas_exist)
-        return TakeUpAppendedTo(target, contents, size, options);
+        return TakeUpAppendedTo(target, record, size, options);
       const std::string end = std::to_string(record.EndLeft());
       return Refused(record, "bytes were appended to it since an interrupted strip (" + Range(record.EndLeft(), size) +
                                  ")" + kUnchanged + ": keep them apart (tail -c +" +
@@ -182,7 +183,7 @@ EarlierStrip TakeUp(StripTarget& target, const ImageContents& contents, std::uin
   PrefixHash prefix;
   int error = 0;
   const std::string changed = Disagreement(target, record, size, prefix, error);
-  if (error != 0) return Refused(record, "cannot read it: " + platform::ErrorText(error) + kUnchanged);
+  if (error != 0) return Unreadable(record, error);
   if (!changed.empty() && contents.older) {
     // The newer record may be one a power cut tore from the writes and the
     // copy it vouches for, which reach the disk by the same sync: then the
@@ -190,7 +191,7 @@ EarlierStrip TakeUp(StripTarget& target, const ImageContents& contents, std::uin
     PrefixHash older_prefix;
     if (Disagreement(target, *contents.older, size, older_prefix, error).empty() && error == 0)
       return Resumed(target, *contents.older, options, std::move(older_prefix));
-    if (error != 0) return Refused(record, "cannot read it: " + platform::ErrorText(error) + kUnchanged);
+    if (error != 0) return Unreadable(record, error);
   }
   if (!changed.empty()) {
     // A valid slot beside a damaged one: the damage may be a newer record

@@ -207,12 +207,8 @@ bool LeaveAsItIs(const PassContext& pass) {
   report.layout.length = pass.end();
   // Nothing was written that a record must cover: the copy areas made for
   // it come off again first, then the record, which fits the file either way.
-  if (!pass.journal.active() || !report.changed) {
-    if (CutCopyAreas(pass) && pass.journal.active())
-      if (const int error = pass.journal.Remove()) RecordRepairFailure(report, "record", error);
-    NoteKeptRecord(pass);
-    return true;
-  }
+  if ((!pass.journal.active() || !report.changed) && CutCopyAreas(pass) && pass.journal.active())
+    if (const int error = pass.journal.Remove()) RecordRepairFailure(report, "record", error);
   NoteKeptRecord(pass);
   return true;
 }

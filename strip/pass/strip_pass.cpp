@@ -3,7 +3,6 @@
 #include "strip/pass/strip_pass.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -174,12 +173,6 @@ struct Step {
   std::size_t kept;
 };
 
-std::array<std::uint8_t, 4> CarriedBytes(const Utf8Carry& carry) {
-  std::array<std::uint8_t, 4> bytes{};
-  std::copy(carry.bytes().begin(), carry.bytes().end(), bytes.begin());
-  return bytes;
-}
-
 // A data piece in UTF-8 mode: the carried start of a character ended with
 // the piece's first bytes, then the kernel on the rest, which may hold back
 // the start of a character the piece ends inside for the next step. The
@@ -236,14 +229,14 @@ bool StripBlocks(const PassContext& pass, BlockSource& source, std::span<std::ui
     // The kept bytes lie aligned as the write position is: a copy that is
     // not aligned alike runs several times slower in the kernel.
     const std::span<std::uint8_t> out = kept.subspan(platform::WriteStart(at.stripped_end), piece.data.size() + 4);
-    const std::array<std::uint8_t, 4> carried_bytes = CarriedBytes(carry);
-    const std::size_t carried = carry.size();
+    // What the step took in from before, for a write that fails half way.
+    const Utf8Carry carried = carry;
     const Step step = pass.options.utf8 ? StripUtf8Step(pass, piece, carry, out)
                                         : Step{piece.data.size(),
                                                piece.kept ? CopyKept(*piece.kept, out) : pass.Strip(piece.data, out)};
     const std::size_t count = step.kept;
-    const StepInput input{std::span(carried_bytes).first(carried),
-                          piece.data.first(std::max(step.input, carried) - carried), piece.end()};
+    const StepInput input{carried.bytes(), piece.data.first(std::max(step.input, carried.size()) - carried.size()),
+                          piece.end()};
     pass.journal.WillWrite(at.stripped_end, out.first(count));
     // Until something has been dropped, a fully kept block already stands
     // where it belongs.
