@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -66,9 +67,14 @@ class Census {
 
  private:
   void Utf8Data(const std::uint8_t* block, std::size_t n, bool at_end) {
-    // The held start, then the block, counted as one run from held_at_.
-    std::vector<std::uint8_t> run(held_);
-    if (n > 0) run.insert(run.end(), block, block + n);
+    // The held start, then the block, counted as one run from its start;
+    // copied only where a start is held.
+    std::vector<std::uint8_t> joined;
+    if (!held_.empty()) {
+      joined = held_;
+      joined.insert(joined.end(), block, block + n);
+    }
+    const std::span<const std::uint8_t> run = held_.empty() ? std::span(block, n) : std::span(joined);
     const std::uint64_t at = report_.size - held_.size();
     const Utf8Counted counted = kernel_.utf8_count(run.data(), run.size(), table_, at_end);
     if (counted.ill_formed != 0 && report_.ill_formed == 0) report_.first_ill_formed = at + counted.first_ill_formed;
