@@ -543,13 +543,15 @@ TEST_F(StripKillTest, AFileCutByAnotherProgramNeverGrowsBack) {
   for (const std::uint64_t cut_to : {std::uint64_t{0}, std::uint64_t{kFileBytes / 2}}) {
     SCOPED_TRACE("cut to " + std::to_string(cut_to));
     WriteFile(path, original);
-    // Every read held up, so the cut lands mid-pass: once it has written.
+    // Every read held up, so the cut lands mid-pass: once it has written a
+    // few blocks, past the first record, which grows the file by its copy
+    // areas (a cut just before that grow is a race the README names).
     const std::string log = dir_ / "strace.log";
     std::filesystem::remove(log);
     Child strace("/usr/bin/strace", Options({"-f", "-qq", "-o", log, "-P", path, "-e", "trace=pread64,pwrite64", "-e",
                                              "inject=pread64:delay_enter=20000:when=2+", Program(), path},
                                             {"ASAN_OPTIONS=detect_leaks=0"}));
-    ASSERT_TRUE(testing::PollUntil([&] { return testing::CountInFile(log, "pwrite64(") >= 1; }));
+    ASSERT_TRUE(testing::PollUntil([&] { return testing::CountInFile(log, "pwrite64(") >= 3; }));
     ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut_to)), 0);
     EXPECT_NE(strace.Wait(), 0) << Output();
     EXPECT_NE(Output().find("another program cut the file to"), std::string::npos) << Output();
