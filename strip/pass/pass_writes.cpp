@@ -56,6 +56,31 @@ CutResult CutDurably(StripTarget& target, std::uint64_t length, std::uint64_t sh
   return {true, nullptr, 0, found.value};
 }
 
+namespace {
+
+// How far below the write the zeros that the other program's cut left are
+// looked for.
+constexpr std::uint64_t kZerosLookedAt = 64 << 10;
+
+// The hole map counts in whole blocks: the block that holds the other
+// program's end, and the one the write began in, read as data. Below `end`,
+// the zeros up to it are the ones the cut left; the bytes before them are
+// that program's.
+std::uint64_t EndBeforeZeros(StripTarget& target, std::uint64_t begin, std::uint64_t end) {
+  std::uint8_t buffer[4096];
+  while (end > begin) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, end - begin));
+    const platform::IoResult got = target.ReadToCheck(buffer, n, end - n);
+    if (!got.ok() || got.bytes != n) return end;
+    for (std::size_t i = n; i > 0; --i)
+      if (buffer[i - 1] != 0) return end - n + i;
+    end -= n;
+  }
+  return end;
+}
+
+}  // namespace
+
 std::uint64_t UndoGrowthAfterCut(StripTarget& target, std::uint64_t offset, std::uint64_t end) {
   // The end of the last data below the write: where the other program's cut
   // left the file, if the write landed past it.
@@ -68,6 +93,7 @@ std::uint64_t UndoGrowthAfterCut(StripTarget& target, std::uint64_t offset, std:
     cut = std::min(hole.value, offset);
     at = hole.value;
   }
+  cut = EndBeforeZeros(target, cut > kZerosLookedAt ? cut - kZerosLookedAt : 0, cut);
   const platform::Position size = target.Size();
   // Only what the write itself put back is taken off; what another program
   // wrote past it since stays.

@@ -31,7 +31,9 @@ platform::IoResult ZeroRange(StripTarget& target, std::span<std::uint8_t> buffer
 // knows it (another program cut it while the write was in flight, which
 // then made it grow back): cuts off what the write put back past the other
 // program's cut, which the hole map shows as the hole from that cut up to
-// the write. Returns the length the other program left, as far as can be
+// the write, to the block, and the zeros before the write within it (so
+// trailing zeros of what the other program left count as its cut's own).
+// Returns the length the other program left, as far as can be
 // told. Linux has no "write only if still this long": a cut that comes
 // after this look is noticed by the next one.
 std::uint64_t UndoGrowthAfterCut(StripTarget& target, std::uint64_t offset, std::uint64_t end);
